@@ -1,0 +1,327 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The cable catalogue, the reference tables of the heating calculation, the input defaults and
+// the interface constants. Everything here is fixed for the life of the program.
+namespace fervandix::config {
+
+// ---------------------------------------------------------------------------------------------
+// Cable families
+// ---------------------------------------------------------------------------------------------
+
+// Supply factor of the pipe power curves: (220/230)^2, the catalogue curves being given for 230 V
+// and the heaters running at 220 V. Written out so that every build uses the same double.
+inline constexpr double AC = 0.9149338374291116;
+
+// One cable family: series code, Russian family mark and the conditions of use. The order of
+// FAMILIES (KRL, KRM, KRN, KRP, KRT) is significant: selections and zone lists run in it.
+struct Family {
+    std::string_view code;
+    std::string_view mark_ru;
+    double max_exposure;  // highest exposure (steaming-out) temperature, °C
+    double max_product;   // highest product temperature, °C
+    bool product_cut_off; // curves give no value above max_product (KRN, KRP, KRT)
+};
+
+inline constexpr std::array<Family, 5> FAMILIES{{
+    {"KRL", "ТЛКЛ", 90.0, 70.0, false},
+    {"KRM", "ТЛКМ", 135.0, 110.0, false},
+    {"KRN", "ТЛКН", 215.0, 135.0, true},
+    {"KRP", "ТЛКП", 215.0, 150.0, true},
+    {"KRT", "ТЛКТ", 250.0, 200.0, true},
+}};
+
+// Series code -> family mark.
+struct FamilyMark {
+    std::string_view code;
+    std::string_view mark;
+};
+inline constexpr std::array<FamilyMark, 5> family_ru{{
+    {"KRL", "ТЛКЛ"},
+    {"KRM", "ТЛКМ"},
+    {"KRN", "ТЛКН"},
+    {"KRP", "ТЛКП"},
+    {"KRT", "ТЛКТ"},
+}};
+
+// Series code -> project power -> distribution power (W/m).
+struct PowerMapping {
+    std::string_view code;
+    int project;
+    int distribution;
+};
+inline constexpr std::array<PowerMapping, 22> map_power{{
+    {"KRL", 3, 11},  {"KRL", 5, 17},  {"KRL", 8, 26},  {"KRL", 10, 33}, {"KRL", 15, 50},
+    {"KRL", 20, 66}, {"KRM", 10, 33}, {"KRM", 15, 50}, {"KRM", 20, 66}, {"KRN", 4, 13},
+    {"KRN", 8, 26},  {"KRN", 12, 40}, {"KRN", 15, 50}, {"KRN", 20, 66}, {"KRP", 5, 17},
+    {"KRP", 8, 26},  {"KRP", 15, 50}, {"KRP", 20, 66}, {"KRT", 5, 17},  {"KRT", 8, 26},
+    {"KRT", 15, 50}, {"KRT", 20, 66},
+}};
+
+// The family of a series code (exact, upper-case code), or nullptr.
+const Family* find_family(std::string_view code);
+
+// Family mark of a series code ("KRL" -> "ТЛКЛ"), or nothing.
+std::optional<std::string_view> family_mark(std::string_view code);
+
+// Distribution power of a project power within a family (KRL, 10 -> 33), or nothing.
+std::optional<int> distribution_power(std::string_view code, int project_power);
+
+// ---------------------------------------------------------------------------------------------
+// Power curves P(t) = a*t + b, W/m
+// ---------------------------------------------------------------------------------------------
+
+struct Line {
+    double a;
+    double b;
+    // Kept as a separate product and sum (no fused multiply-add) so every build rounds alike.
+    constexpr double at(double t) const { return a * t + b; }
+};
+
+// A line used while t < upper; the last band of a curve has upper = +infinity.
+struct Band {
+    double upper;
+    Line line;
+};
+
+inline constexpr double NO_UPPER = std::numeric_limits<double>::infinity();
+
+// The power curve of one project mark: selection bands, and the rating line where the rating
+// differs from the selection (10KRM, 20KRM).
+struct PowerCurve {
+    std::string_view mark;
+    std::string_view family;
+    std::array<Band, 3> bands;
+    std::size_t band_count;
+    std::optional<Line> rating;
+
+    constexpr const Line& selection_line(double t) const {
+        for (std::size_t i = 0; i + 1 < band_count; ++i) {
+            if (t < bands[i].upper) {
+                return bands[i].line;
+            }
+        }
+        return bands[band_count - 1].line;
+    }
+    constexpr Line rating_line(double t) const { return rating ? *rating : selection_line(t); }
+};
+
+// Every project mark, grouped by family in family order, ascending power within a family (the
+// order in which the selection tries them).
+inline constexpr std::array<PowerCurve, 22> POWER_CURVES{{
+    {"3KRL",
+     "KRL",
+     {{{40.0, {-0.225, 12.0}}, {50.0, {-0.13, 8.2}}, {NO_UPPER, {-0.1133, 7.3665}}}},
+     3,
+     std::nullopt},
+    {"5KRL",
+     "KRL",
+     {{{40.0, {-0.35, 19.0}}, {50.0, {-0.2, 13.0}}, {NO_UPPER, {-0.1333, 9.6667}}}},
+     3,
+     std::nullopt},
+    {"8KRL", "KRL", {{{50.0, {-0.44, 29.0}}, {NO_UPPER, {-0.3, 22.0}}}}, 2, std::nullopt},
+    {"10KRL", "KRL", {{{40.0, {-0.5625, 35.0}}, {NO_UPPER, {-0.4, 28.5}}}}, 2, std::nullopt},
+    {"15KRL", "KRL", {{{NO_UPPER, {-0.48, 49.6}}}}, 1, std::nullopt},
+    {"20KRL", "KRL", {{{NO_UPPER, {-0.7, 64.75}}}}, 1, std::nullopt},
+    {"10KRM", "KRM", {{{NO_UPPER, {-0.311, 41.111111111111114}}}}, 1, Line{-0.15, 34.5}},
+    {"15KRM", "KRM", {{{NO_UPPER, {-0.4, 54.0}}}}, 1, std::nullopt},
+    {"20KRM", "KRM", {{{NO_UPPER, {-0.533, 69.33333333333333}}}}, 1, Line{-0.7, 73.0}},
+    {"4KRN", "KRN", {{{NO_UPPER, {-0.0667, 13.0}}}}, 1, std::nullopt},
+    {"8KRN", "KRN", {{{NO_UPPER, {-0.1185, 26.0}}}}, 1, std::nullopt},
+    {"12KRN", "KRN", {{{NO_UPPER, {-0.163, 39.0}}}}, 1, std::nullopt},
+    {"15KRN", "KRN", {{{NO_UPPER, {-0.2148, 50.0}}}}, 1, std::nullopt},
+    {"20KRN", "KRN", {{{NO_UPPER, {-0.2296, 66.0}}}}, 1, std::nullopt},
+    {"5KRP", "KRP", {{{NO_UPPER, {-0.0667, 16.0}}}}, 1, std::nullopt},
+    {"8KRP", "KRP", {{{NO_UPPER, {-0.11, 25.5}}}}, 1, std::nullopt},
+    {"15KRP", "KRP", {{{NO_UPPER, {-0.2067, 48.0}}}}, 1, std::nullopt},
+    {"20KRP", "KRP", {{{NO_UPPER, {-0.2467, 67.0}}}}, 1, std::nullopt},
+    {"5KRT", "KRT", {{{NO_UPPER, {-0.05, 16.0}}}}, 1, std::nullopt},
+    {"8KRT", "KRT", {{{NO_UPPER, {-0.0825, 25.5}}}}, 1, std::nullopt},
+    {"15KRT", "KRT", {{{NO_UPPER, {-0.155, 48.0}}}}, 1, std::nullopt},
+    {"20KRT", "KRT", {{{NO_UPPER, {-0.185, 67.0}}}}, 1, std::nullopt},
+}};
+
+// The curve of a project mark (exact, upper-case mark), or nullptr.
+const PowerCurve* find_power_curve(std::string_view mark);
+
+// ---------------------------------------------------------------------------------------------
+// Start current and circuit lengths
+// ---------------------------------------------------------------------------------------------
+
+// Project mark -> starting current in A per metre of cable (16 / first entry of the len_min row).
+struct StartCurrent {
+    std::string_view mark;
+    double amp_per_m;
+};
+inline constexpr std::array<StartCurrent, 22> START_CURRENT_PER_M{{
+    {"3KRL", 0.1032258},    {"5KRL", 0.145454545}, {"8KRL", 0.228571429}, {"10KRL", 0.35555556},
+    {"15KRL", 0.470588235}, {"20KRL", 0.64},       {"10KRM", 0.24615385}, {"15KRM", 0.25396825},
+    {"20KRM", 0.34042553},  {"4KRN", 0.11034483},  {"8KRN", 0.17777777},  {"12KRN", 0.24615385},
+    {"15KRN", 0.29090909},  {"20KRN", 0.4},        {"5KRP", 0.1230769},   {"8KRP", 0.16842105},
+    {"15KRP", 0.2666667},   {"20KRP", 0.4},        {"5KRT", 0.1230769},   {"8KRT", 0.16842105},
+    {"15KRT", 0.2666667},   {"20KRT", 0.4},
+}};
+
+std::optional<double> start_current_per_m(std::string_view mark);
+
+// Short distribution mark -> [a, b, c, d] in metres: first circuit-length limit at -20 °C and
+// +10 °C (a, b), second limit at -20 °C and +10 °C (c, d).
+using LengthRow = std::array<double, 4>;
+struct LengthLimits {
+    std::string_view mark;
+    LengthRow lengths;
+};
+inline constexpr std::array<LengthLimits, 26> len_min{{
+    {"11ТЛКЛ", {155, 200, 200, 200}}, {"17ТЛКЛ", {110, 160, 160, 160}},
+    {"26ТЛКЛ", {70, 110, 125, 125}},  {"33ТЛКЛ", {45, 65, 90, 110}},
+    {"50ТЛКЛ", {34, 50, 75, 90}},     {"66ТЛКЛ", {25, 38, 60, 75}},
+    {"33ТЛКМ", {65, 80, 115, 115}},   {"50ТЛКМ", {63, 63, 100, 100}},
+    {"66ТЛКМ", {47, 47, 75, 95}},     {"13ТЛКН", {145, 170, 245, 245}},
+    {"26ТЛКН", {90, 105, 175, 175}},  {"40ТЛКН", {65, 75, 140, 140}},
+    {"50ТЛКН", {55, 60, 135, 135}},   {"66ТЛКН", {40, 45, 105, 105}},
+    {"17ТЛКП", {130, 145, 230, 230}}, {"26ТЛКП", {95, 105, 180, 180}},
+    {"50ТЛКП", {60, 65, 130, 130}},   {"66ТЛКП", {40, 45, 105, 110}},
+    {"17ТЛКТ", {130, 145, 230, 230}}, {"26ТЛКТ", {95, 105, 180, 180}},
+    {"50ТЛКТ", {60, 65, 130, 130}},   {"66ТЛКТ", {40, 45, 105, 110}},
+    {"17ТЛКР", {130, 145, 230, 230}}, {"26ТЛКР", {95, 105, 180, 180}},
+    {"50ТЛКР", {60, 65, 130, 130}},   {"66ТЛКР", {40, 45, 105, 110}},
+}};
+
+// The len_min row of a short distribution mark (exact match), or nothing.
+std::optional<LengthRow> len_min_row(std::string_view mark);
+
+// ---------------------------------------------------------------------------------------------
+// Fitting allowances, breakers
+// ---------------------------------------------------------------------------------------------
+
+// Extra cable in metres per valve, per support and per flange.
+struct Allowance {
+    double per_valve;
+    double per_support;
+    double per_flange;
+    constexpr bool operator==(const Allowance&) const = default;
+};
+struct AllowanceRow {
+    double diameter_mm;
+    Allowance allowance;
+};
+inline constexpr std::array<AllowanceRow, 31> ALLOWANCE_TABLE{{
+    {13.5, {0.0, 0.0, 0.0}},    {14.0, {0.0, 0.0, 0.0}},    {16.0, {0.0, 0.0, 0.0}},
+    {18.0, {0.0, 0.0, 0.0}},    {25.0, {0.3, 0.0, 0.3}},    {26.0, {0.3, 0.0, 0.3}},
+    {32.0, {0.4, 0.2, 0.3}},    {38.0, {0.8, 0.7, 0.4}},    {42.0, {0.8, 0.7, 0.4}},
+    {45.0, {0.8, 0.7, 0.4}},    {57.0, {0.8, 0.7, 0.4}},    {76.0, {0.9, 0.7, 0.4}},
+    {89.0, {1.1, 0.7, 0.5}},    {108.0, {1.4, 0.8, 0.6}},   {114.0, {1.4, 0.8, 0.6}},
+    {159.0, {2.1, 0.8, 0.6}},   {168.0, {2.1, 0.8, 0.6}},   {219.0, {2.8, 0.8, 1.0}},
+    {259.0, {3.4, 0.8, 1.0}},   {273.0, {3.4, 0.8, 1.0}},   {325.0, {4.1, 1.2, 1.3}},
+    {377.0, {4.5, 1.2, 1.3}},   {426.0, {5.1, 1.2, 1.3}},   {530.0, {6.4, 1.2, 1.5}},
+    {630.0, {7.7, 1.5, 1.5}},   {720.0, {8.7, 2.0, 1.5}},   {830.0, {8.7, 2.0, 1.5}},
+    {920.0, {12.3, 2.5, 2.7}},  {1020.0, {12.3, 2.5, 2.7}}, {1070.0, {12.3, 2.5, 2.7}},
+    {1220.0, {14.7, 3.0, 3.1}},
+}};
+
+// The diameters of ALLOWANCE_TABLE, ascending.
+inline constexpr std::array<double, ALLOWANCE_TABLE.size()> ALLOWANCE_KEYS = [] {
+    std::array<double, ALLOWANCE_TABLE.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = ALLOWANCE_TABLE[i].diameter_mm;
+    }
+    return keys;
+}();
+
+// Rated breaker currents, A, ascending.
+inline constexpr std::array<int, 29> BREAKER_NOMINALS{
+    1,  2,  3,  4,   5,   6,   8,   10,  13,  16,   20,   25,   32,   35,  40,
+    50, 63, 80, 100, 125, 160, 250, 400, 630, 1000, 1600, 2500, 4000, 6300};
+
+// ---------------------------------------------------------------------------------------------
+// Insulation and jackets
+// ---------------------------------------------------------------------------------------------
+
+inline constexpr std::array<std::string_view, 5> INSULATION_MATERIALS{
+    "Минеральная вата", "Пенополиуретан", "Маты из стекловолокна", "URSA M-25", "Другое"};
+
+struct MaterialLambda {
+    std::string_view material;
+    double lambda;
+};
+// Conductivity offered when a material is chosen, W/(m·°C); "Другое" has no entry.
+inline constexpr std::array<MaterialLambda, 4> MATERIAL_LAMBDA{{
+    {"Минеральная вата", 0.05},
+    {"Пенополиуретан", 0.035},
+    {"Маты из стекловолокна", 0.04},
+    {"URSA M-25", 0.036},
+}};
+
+// MATERIAL_LAMBDA of a material name as the material list shows it (exact match), or nothing.
+std::optional<double> material_lambda(std::string_view material);
+
+// Materials whose conductivity is corrected for temperature, lower case; compare with the
+// trimmed, lower-cased material name.
+inline constexpr std::array<std::string_view, 4> ALLOWED_MATERIALS{
+    "пенополиуретан", "минеральная вата", "маты из стекловолокна", "ursa m-25"};
+
+inline constexpr std::array<std::string_view, 2> JACKET_TYPES{"Термопласт", "Фторполимер"};
+
+// ---------------------------------------------------------------------------------------------
+// Input defaults (fields named after the input widgets)
+// ---------------------------------------------------------------------------------------------
+
+struct DefaultValues {
+    double diameter_mm = 50.0;
+    double length_mm = 20000.0;
+    double wall_mm = 3.0;
+    double ins_thick_mm = 30.0;
+    double req_temp_c = 20.0;
+    double prod_max_c = 60.0;
+    double env_min_c = -30.0;
+    double env_max_c = 30.0;
+    double exposure_max_c = 120.0;
+    double min_on_c = -20.0;
+    double safety_factor = 1.2;
+    double spiral_k_max = 1.0;
+    double burial_depth = 0.0;
+};
+inline constexpr DefaultValues DEFAULT_VALUES{};
+
+// ---------------------------------------------------------------------------------------------
+// Interface constants
+// ---------------------------------------------------------------------------------------------
+
+inline constexpr int SPLASH_MS = 800;
+inline constexpr int WINDOW_MIN_WIDTH = 900;
+inline constexpr int WINDOW_MIN_HEIGHT = 750;
+
+// Qt style sheets (UTF-8 text, ready for setStyleSheet).
+extern const std::string_view APP_STYLESHEET;
+extern const std::string_view DIALOG_STYLESHEET;
+
+// ---------------------------------------------------------------------------------------------
+// Catalogue lookups
+// ---------------------------------------------------------------------------------------------
+
+// Project mark -> distribution mark: "10KRL" with "Термопласт" -> "33ТЛКЛ2-ВТ", with jacket "0"
+// the short form "33ТЛКЛ". Empty or "err" -> "—"; anything that is no project mark comes back
+// unchanged. Never fails.
+std::string format_cable_mark(std::string_view base_mark, std::string_view jacket);
+
+// Straight line through (−20 °C, minl) and (+10 °C, maxl), extended on both sides.
+double st_curr(double minl, double maxl, double temp);
+
+// First and second circuit-length limit of a mark at a temperature, metres.
+struct Limits {
+    double first;
+    double second;
+    constexpr bool operator==(const Limits&) const = default;
+};
+
+// Accepts a project mark (10KRL) or a short distribution mark (33ТЛКЛ). Throws
+// std::out_of_range when the mark has no len_min row.
+Limits get_limits(std::string_view mark, double temp);
+
+} // namespace fervandix::config

@@ -1,0 +1,468 @@
+#include "models/calculation.h"
+
+#include "utils/number_format.h"
+#include "utils/text_utils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+// Every formula below keeps the order of operations in which the figures of this calculation are
+// defined (left to right, no regrouping), so that results agree with them to the last bit.
+
+namespace fervandix::calculation {
+
+using models::AttemptResult;
+using models::CalcResult;
+using models::Metrics;
+using models::Segment;
+using models::Threshold;
+
+namespace {
+
+const std::string ERR_TEXT{models::ERR};
+
+// Product temperature above which KRN, KRP and KRT curves give no value.
+bool beyond_product_limit(const config::Family& family, double t) {
+    return family.product_cut_off && t > family.max_product;
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string_view::npos;
+}
+
+// The text after the first occurrence of `key` that is followed by at least one character of
+// `allowed`, up to the first character not in it (a leftmost regular-expression search of
+// key([allowed]+)).
+std::optional<std::string_view> find_group(std::string_view note, std::string_view key,
+                                           std::string_view allowed) {
+    for (std::size_t pos = note.find(key); pos != std::string_view::npos;
+         pos = note.find(key, pos + 1)) {
+        const std::size_t start = pos + key.size();
+        std::size_t end = start;
+        while (end < note.size() && allowed.find(note[end]) != std::string_view::npos) {
+            ++end;
+        }
+        if (end > start) {
+            return note.substr(start, end - start);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<double> parse_number(std::string_view text) {
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+double length_or_zero(const std::optional<Metrics>& metrics) {
+    if (!metrics || !metrics->length_cable) {
+        return 0.0;
+    }
+    return *metrics->length_cable;
+}
+
+} // namespace
+
+// ----- Heat loss and cable selection -------------------------------------------------------
+
+double effective_lambda(const Segment& seg) {
+    const std::string name = text::trim_lower(seg.ins_material);
+    const bool corrected =
+        std::find(config::ALLOWED_MATERIALS.begin(), config::ALLOWED_MATERIALS.end(), name) !=
+        config::ALLOWED_MATERIALS.end();
+    if (seg.t_req > 25.0 && corrected) {
+        return seg.ins_lambda + 0.0001 * (seg.t_req + seg.t_env_max);
+    }
+    return seg.ins_lambda;
+}
+
+double calc_heat_loss_w(const Segment& seg) {
+    const double L = seg.length_mm / 1000.0;
+    const double D = seg.diameter_mm / 1000.0;
+    const double delta = seg.ins_thick_mm / 1000.0;
+    const double lambda = effective_lambda(seg);
+    const double dT = std::max(0.0, seg.t_req - seg.t_env_min);
+    if (L <= 0.0 || D <= 0.0 || delta <= 0.0 || lambda <= 0.0) {
+        return 0.0;
+    }
+    const double ratio = (D + 2.0 * delta) / D;
+    if (ratio <= 1.0) {
+        return 0.0;
+    }
+    return (L * 2.0 * std::numbers::pi * lambda * dT / std::log(ratio)) *
+           std::max(0.0, seg.safety_factor);
+}
+
+std::vector<std::string_view> applicable_zones(double t_req, double t_exposure_max) {
+    std::vector<std::string_view> zones;
+    for (const auto& family : config::FAMILIES) {
+        if (t_exposure_max <= family.max_exposure && t_req <= family.max_product) {
+            zones.push_back(family.code);
+        }
+    }
+    return zones;
+}
+
+std::string select_cable_zone(std::string_view zone, double t_req, double /*t_exposure_max*/,
+                              double loss_lin_value, double spiral_k_max, int strands) {
+    const double t = t_req;
+    const double target = loss_lin_value / strands;
+    const double k = spiral_k_max;
+    const std::string z = text::to_upper(text::trim(zone));
+    const config::Family* family = config::find_family(z);
+    if (family == nullptr || beyond_product_limit(*family, t)) {
+        return ERR_TEXT;
+    }
+    for (const auto& curve : config::POWER_CURVES) {
+        if (curve.family != family->code) {
+            continue;
+        }
+        const double thr = config::AC * k * curve.selection_line(t).at(t);
+        if (target <= thr) {
+            return std::string(curve.mark);
+        }
+    }
+    return ERR_TEXT;
+}
+
+std::string select_cable_default(double t_req, double t_prod_max, double t_exposure_max,
+                                 double loss_lin_value, double spiral_k_max, int strands) {
+    for (const auto& family : config::FAMILIES) {
+        if (t_exposure_max <= family.max_exposure && t_prod_max <= family.max_product) {
+            return select_cable_zone(family.code, t_req, t_exposure_max, loss_lin_value,
+                                     spiral_k_max, strands);
+        }
+    }
+    return ERR_TEXT;
+}
+
+Threshold cable_threshold(double t_req, std::string_view cable_mark) {
+    const double t = t_req;
+    const std::string mark = text::to_upper(text::trim(cable_mark));
+    const config::PowerCurve* curve = config::find_power_curve(mark);
+    if (curve == nullptr) {
+        return ERR_TEXT;
+    }
+    const config::Family* family = config::find_family(curve->family);
+    if (family != nullptr && beyond_product_limit(*family, t)) {
+        return ERR_TEXT;
+    }
+    return config::AC * curve->rating_line(t).at(t);
+}
+
+// ----- Section metrics and circuit splitting ------------------------------------------------
+
+config::Allowance allowance_for_diameter(double d_mm) {
+    const auto& table = config::ALLOWANCE_TABLE;
+    if (d_mm <= table.front().diameter_mm) {
+        return table.front().allowance;
+    }
+    if (d_mm >= table.back().diameter_mm) {
+        return table.back().allowance;
+    }
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        const double upper = table[i].diameter_mm;
+        if (upper == d_mm) {
+            return table[i].allowance;
+        }
+        if (upper > d_mm) {
+            const double lower = table[i - 1].diameter_mm;
+            if (lower == d_mm) {
+                return table[i - 1].allowance;
+            }
+            const double midpoint = lower + (upper - lower) / 2.0;
+            return d_mm < midpoint ? table[i - 1].allowance : table[i].allowance;
+        }
+    }
+    // Only a NaN diameter gets here: no listed diameter compares with it.
+    return table.front().allowance;
+}
+
+double round_up_tenth(double x) {
+    if (x <= 1.000000001) {
+        return 1.0;
+    }
+    return std::ceil(x * 10.0) / 10.0;
+}
+
+Metrics compute_metrics(const Segment& seg, Selector selector) {
+    Metrics m;
+    m.q = calc_heat_loss_w(seg);
+    m.q_lin = seg.length_mm > 0.0 ? m.q * 1000.0 / seg.length_mm : 0.0;
+    m.mark = selector(seg.t_req, seg.t_prod_max, seg.t_exposure_max, m.q_lin, seg.spiral_k_max,
+                      seg.strands);
+    m.thr = m.mark == models::ERR ? Threshold{ERR_TEXT} : cable_threshold(seg.t_req, m.mark);
+    if (models::is_err(m.thr) || std::get<double>(m.thr) <= 0.0 || seg.strands <= 0) {
+        return m;
+    }
+    const double thr = std::get<double>(m.thr);
+
+    const double ratio = m.q_lin / (thr * seg.strands);
+    const double consumption = round_up_tenth(ratio);
+    const config::Allowance allowance = allowance_for_diameter(seg.diameter_mm);
+    const double depth = seg.burial_depth_m < 0.0 ? -seg.burial_depth_m + 1.0 : 0.0;
+    const double inside = consumption * (seg.length_mm / 1000.0) +
+                          allowance.per_valve * seg.valves + allowance.per_support * seg.supports +
+                          allowance.per_flange * seg.flanges + depth;
+    // Each strand is rounded up to whole metres plus one; every drain adds 2 m.
+    const double length_cable = seg.strands * (std::ceil(inside) + 1.0) + 2.0 * seg.drains;
+
+    m.consumption_per_meter = consumption;
+    m.heat_power = thr * length_cable;
+    m.length_cable = length_cable;
+    return m;
+}
+
+AttemptResult attempt_split(const Segment& seg, std::string note, Selector selector,
+                            std::string selector_used,
+                            std::optional<double> override_exposure_max) {
+    // One working copy whose numeric fields are rewritten for every trial: the texts of the
+    // segment are the same for all sections and need not be copied a hundred times.
+    Segment segN = seg;
+    segN.t_exposure_max = override_exposure_max.value_or(seg.t_exposure_max);
+    for (int n = 1; n <= 100; ++n) {
+        segN.length_mm = seg.length_mm / n;
+        segN.valves = seg.valves / n;
+        segN.supports = seg.supports / n;
+        segN.flanges = seg.flanges / n;
+        segN.drains = seg.drains / n;
+        Metrics mN = compute_metrics(segN, selector);
+        if (mN.mark == models::ERR || !mN.length_cable) {
+            continue;
+        }
+        const config::Limits limits = config::get_limits(mN.mark, seg.t_min_on);
+        if (*mN.length_cable <= limits.second) {
+            return AttemptResult{
+                true, n, std::move(mN), std::move(segN), std::move(note), std::move(selector_used)};
+        }
+    }
+    return AttemptResult{false, 0, std::nullopt, seg, std::move(note), std::move(selector_used)};
+}
+
+// ----- Driver and result ------------------------------------------------------------------
+
+CalcResult perform_calculation(const Segment& seg) {
+    AttemptResult base = attempt_split(seg, "base");
+    if (base.success) {
+        return _prepare_result(seg, base);
+    }
+
+    std::vector<AttemptResult> candidates;
+    const bool allow_strands_repick = seg.spiral_k_max <= 1.000000001;
+    const bool allow_spiral_repick = seg.strands == 1;
+    const int strand_targets[] = {std::max(seg.strands, 2), std::max(seg.strands, 3)};
+
+    auto keep = [](std::vector<AttemptResult>& list, AttemptResult att) {
+        if (att.success) {
+            list.push_back(std::move(att));
+        }
+    };
+
+    if (allow_strands_repick) {
+        for (int s_target : strand_targets) {
+            keep(candidates, attempt_split(seg.with({.strands = s_target}),
+                                           "strands:" + std::to_string(s_target)));
+        }
+    }
+    if (allow_spiral_repick) {
+        const double max_spiral = seg.spiral_k_max;
+        for (double v : {1.15, 1.3, 1.5}) {
+            if (v <= max_spiral) {
+                keep(candidates,
+                     attempt_split(seg.with({.spiral_k_max = v}), "spiral:" + numfmt::shortest(v)));
+            }
+        }
+    }
+    if (!candidates.empty()) {
+        return _prepare_result(seg, _select_best_candidate(candidates));
+    }
+
+    // Exposure temperatures 1 °C above a family's limit hand the section to the next family.
+    std::vector<double> forced_chain;
+    const auto zones = applicable_zones(seg.t_req, seg.t_exposure_max);
+    if (!zones.empty()) {
+        const std::string_view first = zones.front();
+        if (first == "KRL") {
+            forced_chain = {91.0, 136.0, 216.0};
+        } else if (first == "KRM") {
+            forced_chain = {136.0, 216.0};
+        } else if (first == "KRN" || first == "KRP") {
+            forced_chain = {216.0};
+        }
+    }
+
+    const Selector selector = select_cable_default;
+    for (double v : forced_chain) {
+        std::vector<AttemptResult> fc;
+        const std::string forced = "forcedV:" + numfmt::shortest(v);
+        keep(fc, attempt_split(seg, forced, selector, "default", v));
+        if (allow_strands_repick) {
+            for (int s_target : strand_targets) {
+                keep(fc, attempt_split(seg.with({.strands = s_target}),
+                                       forced + ",strands:" + std::to_string(s_target), selector,
+                                       "default", v));
+            }
+        }
+        if (allow_spiral_repick) {
+            keep(fc, attempt_split(seg.with({.spiral_k_max = 1.15}), forced + ",spiral:1.15",
+                                   selector, "default", v));
+            keep(fc, attempt_split(seg.with({.spiral_k_max = 1.3}), forced + ",spiral:1.30",
+                                   selector, "default", v));
+        }
+        if (!fc.empty()) {
+            return _prepare_result(seg, _select_best_candidate(fc));
+        }
+    }
+    return _prepare_error_result(seg);
+}
+
+const AttemptResult& _select_best_candidate(const std::vector<AttemptResult>& candidates) {
+    const AttemptResult* best = &candidates.front();
+    double best_total = length_or_zero(best->metrics_section) * best->sections;
+    for (const auto& candidate : candidates) {
+        const double total = length_or_zero(candidate.metrics_section) * candidate.sections;
+        if (total < best_total) {
+            best = &candidate;
+            best_total = total;
+        }
+    }
+    return *best;
+}
+
+std::string _optimisation_note(std::string_view note) {
+    std::vector<std::string> remarks;
+    if (contains(note, "strands:")) {
+        if (const auto digits = find_group(note, "strands:", "0123456789")) {
+            remarks.push_back("Количество нитей = " + std::string(*digits));
+        }
+    }
+    if (contains(note, "spiral:")) {
+        if (const auto number = find_group(note, "spiral:", "0123456789.")) {
+            if (const auto value = parse_number(*number)) {
+                remarks.push_back("Коэф. спиральности = " + numfmt::fixed(*value, 2));
+            }
+        }
+    }
+    if (contains(note, "forcedV:")) {
+        if (const auto number = find_group(note, "forcedV:", "0123456789.")) {
+            if (const auto value = parse_number(*number)) {
+                remarks.push_back("Температура пропарки = " + numfmt::fixed(*value, 1) + "°C");
+            }
+        }
+    }
+    if (remarks.empty()) {
+        return "—";
+    }
+    std::string joined = remarks.front();
+    for (std::size_t i = 1; i < remarks.size(); ++i) {
+        joined += ", ";
+        joined += remarks[i];
+    }
+    return joined;
+}
+
+CalcResult _prepare_result(const Segment& seg, const AttemptResult& result) {
+    // A successful attempt always carries its metrics; an unsuccessful one is reported as such.
+    if (!result.metrics_section) {
+        return _prepare_error_result(seg);
+    }
+    const Metrics& metrics = *result.metrics_section;
+    const double q_total = metrics.q * result.sections;
+    const double q_lin_total = seg.length_mm > 0.0 ? q_total * 1000.0 / seg.length_mm : 0.0;
+    const double length_total = length_or_zero(result.metrics_section) * result.sections;
+
+    double breaker_current = 0.0;
+    if (metrics.mark != models::ERR && metrics.length_cable && result.sections > 0) {
+        breaker_current =
+            calculate_breaker_current(seg, metrics.mark, length_total, result.sections);
+    }
+
+    CalcResult out;
+    out.success = true;
+    out.sections = result.sections;
+    out.loss = q_total;
+    out.loss_lin = q_lin_total;
+    out.cable_mark = metrics.mark;
+    out.formatted_cable = config::format_cable_mark(metrics.mark, seg.jacket);
+    out.power_per_meter = models::is_err(metrics.thr) ? 0.0 : std::get<double>(metrics.thr);
+    out.heat_power = metrics.heat_power.value_or(0.0) * result.sections;
+    out.length_total = length_total;
+    out.breaker_current = breaker_current;
+    out.breaker_nominal = breaker_current > 0.0 ? pick_breaker_nominal(breaker_current) : 0;
+    out.cabinet_power = calculate_cabinet_power(metrics.thr, length_total);
+    out.opt_note = _optimisation_note(result.note);
+    out.seg_used = result.seg_section;
+    out.metrics = metrics;
+    return out;
+}
+
+CalcResult _prepare_error_result(const Segment& seg) {
+    Metrics metrics = compute_metrics(seg);
+    const double q = metrics.q;
+    const double q_lin = seg.length_mm > 0.0 ? q * 1000.0 / seg.length_mm : 0.0;
+
+    CalcResult out;
+    out.success = false;
+    out.sections = 0;
+    out.loss = q;
+    out.loss_lin = q_lin;
+    out.cable_mark = ERR_TEXT;
+    out.formatted_cable = "—";
+    out.power_per_meter = 0.0;
+    out.heat_power = 0.0;
+    out.length_total = 0.0;
+    out.breaker_current = 0.0;
+    out.breaker_nominal = 0;
+    out.cabinet_power = 0.0;
+    out.opt_note = "Не удалось подобрать решение";
+    out.seg_used = seg;
+    out.metrics = std::move(metrics);
+    return out;
+}
+
+double calculate_breaker_current(const Segment& /*seg*/, std::string_view base_mark,
+                                 double length_total, int sections) {
+    const auto c = config::start_current_per_m(base_mark);
+    if (!c) {
+        return 0.0;
+    }
+    const double L = length_total;
+    const int s = sections;
+    if (s == 1 || s == 2) {
+        return *c * L + 5.0;
+    }
+    if (s % 3 == 0) {
+        return 1.5 * (*c * L) / 3.0 + 5.0;
+    }
+    // Sections are spread over three phases; those beyond the last full group of three add one
+    // section's current.
+    const double per = L / s;
+    const int k3 = (s / 3) * 3;
+    double amp = 1.5 * (*c * (per * k3)) / 3.0 + 5.0;
+    amp = amp + *c * per;
+    return amp;
+}
+
+int pick_breaker_nominal(double value_amp) {
+    for (int n : config::BREAKER_NOMINALS) {
+        if (value_amp <= n + 1e-09) {
+            return n;
+        }
+    }
+    return config::BREAKER_NOMINALS.back();
+}
+
+double calculate_cabinet_power(const Threshold& thr, double length_total) {
+    if (models::is_err(thr)) {
+        return 0.0;
+    }
+    return std::get<double>(thr) * length_total / 1000.0 + 1.1;
+}
+
+} // namespace fervandix::calculation

@@ -1,0 +1,164 @@
+#include "cli/cli_app.h"
+
+#include "cli/json_writer.h"
+#include "cli/project_reader.h"
+#include "cli/result_json.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+namespace fervandix::cli {
+
+namespace {
+
+constexpr const char* USAGE_HINT = "подробности: fervandix-cli --help";
+
+// The whole content of a file, or nothing with `problem` set.
+std::optional<std::string> read_all(const std::string& path, std::istream& in,
+                                    std::string& problem) {
+    std::ostringstream buf;
+    if (path == "-") {
+        buf << in.rdbuf();
+        if (in.bad()) {
+            problem = "не удалось прочитать стандартный ввод";
+            return std::nullopt;
+        }
+        return std::move(buf).str();
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        problem = std::string("не удалось открыть файл: ") +
+                  (errno != 0 ? std::strerror(errno) : "неизвестная ошибка");
+        return std::nullopt;
+    }
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A directory opens on some systems but cannot be read.
+    if (file.bad()) {
+        problem = "не удалось прочитать файл";
+        return std::nullopt;
+    }
+    return content;
+}
+
+} // namespace
+
+CalcOutput calc_project_text(std::string_view text) {
+    CalcOutput out;
+    ProjectReading reading = read_project(text);
+    if (!reading.errors.empty()) {
+        out.errors = std::move(reading.errors);
+        return out;
+    }
+    ProjectResults results = calculate_project(reading.project);
+    if (!results.errors.empty()) {
+        out.errors = std::move(results.errors);
+        return out;
+    }
+    out.json = write_json(results.output) + "\n";
+    return out;
+}
+
+std::string help_text() {
+    return std::string(
+               "fervandix-cli — расчёт электрообогрева трубопроводов и кровель по проекту в "
+               "формате JSON.\n"
+               "\n"
+               "Использование:\n"
+               "  fervandix-cli calc ФАЙЛ   рассчитать проект из ФАЙЛА («-» — стандартный "
+               "ввод)\n"
+               "  fervandix-cli --help      эта справка\n"
+               "\n"
+               "Проект — объект JSON в кодировке UTF-8 с двумя необязательными списками\n"
+               "участков, {\"pipes\": [...], \"roofs\": [...]}; отсутствующий список пуст.\n"
+               "Каждый участок — объект с полями ниже. Пропущенное поле получает значение,\n"
+               "с которым новый участок появляется в программе. Имя обрезается по краям;\n"
+               "пустое или отсутствующее имя становится «Участок N», где N — номер участка\n"
+               "в его списке, считая с 1. Имена в списке не повторяются (без учёта регистра\n"
+               "и пробелов по краям). Для вещественного поля подходит целое число, для\n"
+               "целого — число без дробной части (2.0). Поля другого типа кровельного\n"
+               "участка допустимы только со значением 0 (false); diameter_mm кровли\n"
+               "вычисляется сам и не задаётся.\n"
+               "\n") +
+           describe_fields() +
+           "\n"
+           "Пример проекта:\n"
+           "  {\n"
+           "    \"pipes\": [\n"
+           "      {\"name\": \"Линия 1\", \"diameter_mm\": 57, \"length_mm\": 120000,\n"
+           "       \"valves\": 2, \"supports\": 10, \"flanges\": 1},\n"
+           "      {\"diameter_mm\": 108, \"length_mm\": 500000, \"drains\": 1,\n"
+           "       \"ins_material\": \"Пенополиуретан\", \"t_req\": 40}\n"
+           "    ],\n"
+           "    \"roofs\": [\n"
+           "      {\"name\": \"Кровля\", \"width_mm\": 1000, \"length_mm\": 7000},\n"
+           "      {\"name\": \"Водосток\", \"gutter\": true, \"downpipe_count\": 3}\n"
+           "    ]\n"
+           "  }\n"
+           "\n"
+           "Результат на стандартном выводе: {\"pipes\": [...], \"roofs\": [...]} с результатом\n"
+           "расчёта каждого участка в порядке ввода. Участок трубопровода даёт 15 записей\n"
+           "(success, sections, loss, ..., seg_used — одна секция, metrics — метрики одной\n"
+           "секции); кровля или водосток — записи своего результата; при двух и более\n"
+           "водостоках mark, power и length — тексты со значениями через «/». Вещественные\n"
+           "числа всегда с точкой или порядком (21.0), целые — без; отсутствующее значение\n"
+           "— null.\n"
+           "\n"
+           "Ошибки: каждая найденная ошибка — отдельной строкой на стандартный поток ошибок,\n"
+           "начиная с места (pipes[3].diameter_mm — счёт с 0); стандартный вывод тогда пуст.\n"
+           "Код завершения: 0 — успех; 2 — неверные аргументы, файл не читается, JSON\n"
+           "некорректен или данные не прошли проверку.\n";
+}
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << help_text();
+        out.flush();
+        return out ? EXIT_OK : EXIT_REFUSED;
+    }
+    if (args.empty()) {
+        err << "не указана команда; " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    if (args[0] != "calc") {
+        err << "неизвестная команда «" << args[0] << "»; " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    if (args.size() < 2) {
+        err << "calc: не указан файл проекта; " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    if (args.size() > 2) {
+        err << "calc: лишний аргумент «" << args[2] << "»; " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    const std::string& path = args[1];
+    std::string problem;
+    const auto text = read_all(path, in, problem);
+    if (!text) {
+        err << (path == "-" ? "стандартный ввод" : path) << ": " << problem << "\n";
+        return EXIT_REFUSED;
+    }
+    const CalcOutput result = calc_project_text(*text);
+    if (!result.errors.empty()) {
+        for (const auto& line : result.errors) {
+            err << line << "\n";
+        }
+        return EXIT_REFUSED;
+    }
+    out << result.json;
+    out.flush();
+    if (!out) {
+        err << "не удалось записать результат\n";
+        return EXIT_REFUSED;
+    }
+    return EXIT_OK;
+}
+
+} // namespace fervandix::cli

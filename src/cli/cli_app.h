@@ -1,0 +1,33 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// fervandix-cli: batch calculation of a JSON project. Kept apart from main() so the tests and
+// the benchmark drive exactly the code the executable runs.
+namespace fervandix::cli {
+
+// Exit statuses.
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_REFUSED = 2; // bad arguments, unreadable file, bad JSON, bad values
+
+// Output of one calculation run: the JSON text (with a final newline) when `errors` is empty.
+struct CalcOutput {
+    std::string json;
+    std::vector<std::string> errors;
+};
+
+// Parse, check, calculate and write one project text.
+CalcOutput calc_project_text(std::string_view text);
+
+// The usage text printed by --help.
+std::string help_text();
+
+// Runs the tool for the arguments after the program name. Results go to `out`, messages to
+// `err`; `in` is read for the file name "-".
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err);
+
+} // namespace fervandix::cli

@@ -1,0 +1,164 @@
+#include "cli/result_json.h"
+
+#include "models/calculation.h"
+#include "models/roof_calculation.h"
+
+#include <exception>
+#include <optional>
+
+namespace fervandix::cli {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json optional_json(const std::optional<double>& v) {
+    return v ? Json(*v) : Json(nullptr);
+}
+
+// A real entry that is a whole number stays a real (21.0): the writer tells reals from integers
+// by their JSON type, so every such entry is stored as a double here.
+Json real(double v) {
+    return Json(v);
+}
+
+} // namespace
+
+Json segment_json(const models::Segment& s) {
+    Json j = Json::object();
+    j["name"] = s.name;
+    j["diameter_mm"] = real(s.diameter_mm);
+    j["length_mm"] = real(s.length_mm);
+    j["wall_mm"] = real(s.wall_mm);
+    j["ins_material"] = s.ins_material;
+    j["ins_thick_mm"] = real(s.ins_thick_mm);
+    j["ins_lambda"] = real(s.ins_lambda);
+    j["t_req"] = real(s.t_req);
+    j["t_prod_max"] = real(s.t_prod_max);
+    j["t_env_min"] = real(s.t_env_min);
+    j["t_env_max"] = real(s.t_env_max);
+    j["t_exposure_max"] = real(s.t_exposure_max);
+    j["t_min_on"] = real(s.t_min_on);
+    j["jacket"] = s.jacket;
+    j["safety_factor"] = real(s.safety_factor);
+    j["strands"] = s.strands;
+    j["two_strands_one_run"] = s.two_strands_one_run;
+    j["spiral_k_max"] = real(s.spiral_k_max);
+    j["burial_depth_m"] = real(s.burial_depth_m);
+    j["valves"] = real(s.valves);
+    j["supports"] = real(s.supports);
+    j["flanges"] = real(s.flanges);
+    j["drains"] = real(s.drains);
+    return j;
+}
+
+Json metrics_json(const models::Metrics& m) {
+    Json j = Json::object();
+    j["q"] = real(m.q);
+    j["q_lin"] = real(m.q_lin);
+    j["mark"] = m.mark;
+    j["thr"] = std::visit([](const auto& v) { return Json(v); }, m.thr);
+    j["consumption_per_meter"] = optional_json(m.consumption_per_meter);
+    j["heat_power"] = optional_json(m.heat_power);
+    j["length_cable"] = optional_json(m.length_cable);
+    return j;
+}
+
+Json pipe_result_json(const models::CalcResult& r) {
+    Json j = Json::object();
+    j["success"] = r.success;
+    j["sections"] = r.sections;
+    j["loss"] = real(r.loss);
+    j["loss_lin"] = real(r.loss_lin);
+    j["cable_mark"] = r.cable_mark;
+    j["formatted_cable"] = r.formatted_cable;
+    j["power_per_meter"] = real(r.power_per_meter);
+    j["heat_power"] = real(r.heat_power);
+    j["length_total"] = real(r.length_total);
+    j["breaker_current"] = real(r.breaker_current);
+    j["breaker_nominal"] = r.breaker_nominal;
+    j["cabinet_power"] = real(r.cabinet_power);
+    j["opt_note"] = r.opt_note;
+    j["seg_used"] = segment_json(r.seg_used);
+    j["metrics"] = metrics_json(r.metrics);
+    return j;
+}
+
+namespace {
+
+Json roof_json(const models::RoofResultA& r) {
+    Json j = Json::object();
+    j["success"] = r.success;
+    j["mark"] = r.mark;
+    j["length"] = real(r.length);
+    j["power"] = real(r.power);
+    j["heat"] = real(r.heat);
+    j["breaker"] = r.breaker;
+    j["cabinet"] = real(r.cabinet);
+    j["sections"] = r.sections;
+    j["loss"] = real(r.loss);
+    j["loss_lin"] = real(r.loss_lin);
+    j["opt_note"] = r.opt_note;
+    j["laying_step"] = std::visit([](const auto& v) { return Json(v); }, r.laying_step);
+    j["power_nominal_kw"] = real(r.power_nominal_kw);
+    j["power_start_kw"] = real(r.power_start_kw);
+    return j;
+}
+
+Json roof_json(const models::RoofResultB& r) {
+    Json j = Json::object();
+    j["success"] = r.success;
+    j["mark"] = r.mark;
+    j["power"] = r.power;
+    j["heat"] = real(r.heat);
+    j["cabinet"] = real(r.cabinet);
+    j["sections"] = r.sections;
+    j["loss"] = real(r.loss);
+    j["loss_lin"] = real(r.loss_lin);
+    j["opt_note"] = r.opt_note;
+    j["length"] = r.length;
+    j["laying_step"] = r.laying_step;
+    j["power_nominal_kw"] = real(r.power_nominal_kw);
+    j["power_start_kw"] = real(r.power_start_kw);
+    j["breaker"] = r.breaker;
+    return j;
+}
+
+} // namespace
+
+Json roof_result_json(const models::RoofResult& r) {
+    return std::visit([](const auto& v) { return roof_json(v); }, r);
+}
+
+ProjectResults calculate_project(Project& project) {
+    ProjectResults out;
+    Json pipes = Json::array();
+    Json roofs = Json::array();
+    // The calculations accept every segment the reader lets through; a refusal (numbers that
+    // would need an absurd amount of cable) is still reported per segment, never a crash.
+    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
+        try {
+            pipes.push_back(pipe_result_json(calculation::perform_calculation(project.pipes[i])));
+        } catch (const std::exception& e) {
+            out.errors.push_back("pipes[" + std::to_string(i) +
+                                 "]: расчёт невозможен: " + e.what());
+        }
+    }
+    for (std::size_t i = 0; i < project.roofs.size(); ++i) {
+        try {
+            roofs.push_back(
+                roof_result_json(roof_calculation::perform_calculation(project.roofs[i])));
+        } catch (const std::exception& e) {
+            out.errors.push_back("roofs[" + std::to_string(i) +
+                                 "]: расчёт невозможен: " + e.what());
+        }
+    }
+    if (out.errors.empty()) {
+        out.output = Json::object();
+        out.output["pipes"] = std::move(pipes);
+        out.output["roofs"] = std::move(roofs);
+    }
+    return out;
+}
+
+} // namespace fervandix::cli

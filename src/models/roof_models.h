@@ -15,7 +15,7 @@ namespace fervandix::models {
 // the name has a default. The record accepts any values: keeping the other type's fields at zero
 // is the window's job, and make_roof_segment() only warns about it.
 struct RoofSegment {
-    std::string name;
+    std::string name{};
     bool gutter = false;
     double width_mm = 0.0;
     double length_mm = 0.0;
@@ -51,7 +51,7 @@ using LayingStep = std::variant<std::int64_t, std::string>;
 // One cable run (a segment with at most one downpipe). Fields in result key order.
 struct RoofResultA {
     bool success = true;
-    std::string mark;              // distribution mark, e.g. 33ТЛКЛ2-ВТ
+    std::string mark{};            // distribution mark, e.g. 33ТЛКЛ2-ВТ
     double length = 0.0;           // m, total over all sections, a whole number
     double power = 0.0;            // W/m at the segment's upper temperature
     double heat = 0.0;             // W, cabinet * 1000
@@ -60,8 +60,8 @@ struct RoofResultA {
     int sections = 1;              // heating circuits
     double loss = 0.0;             // always 0
     double loss_lin = 0.0;         // W/m², the segment's heat_loss_per_m
-    std::string opt_note;          // notes joined with ", ", or "—"
-    LayingStep laying_step;        // mm, or "—"
+    std::string opt_note{};        // notes joined with ", ", or "—"
+    LayingStep laying_step{};      // mm, or "—"
     double power_nominal_kw = 0.0; // rounded up to 0.01 kW
     double power_start_kw = 0.0;   // rounded up to 0.01 kW
 
@@ -72,15 +72,15 @@ struct RoofResultA {
 // hold one value per distinct mark joined with "/".
 struct RoofResultB {
     bool success = true;
-    std::string mark;
-    std::string power;    // W/m per mark, two decimals, thousands grouped with a space
+    std::string mark{};
+    std::string power{};  // W/m per mark, two decimals, thousands grouped with a space
     double heat = 0.0;    // W, sum over runs
     double cabinet = 0.0; // kW, sum over runs
     int sections = 0;
     double loss = 0.0;
     double loss_lin = 0.0;
-    std::string opt_note;
-    std::string length; // m per mark, shortest decimal text (41.0)
+    std::string opt_note{};
+    std::string length{}; // m per mark, shortest decimal text (41.0)
     std::string laying_step = "—";
     double power_nominal_kw = 0.0; // sum of heat / 1000, not rounded
     double power_start_kw = 0.0;   // sum of the runs' rounded starting powers

@@ -1,0 +1,310 @@
+#include "models/roof_calculation.h"
+
+#include "config/constants.h"
+#include "utils/number_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace fervandix::roof_calculation {
+
+namespace {
+
+constexpr std::string_view WITH_RETURN = "С возвратом (2 нитки)";
+constexpr std::string_view WITHOUT_RETURN = "Без возврата (1 нитка)";
+constexpr std::string_view NO_VALUE = "—";
+
+// Nearest whole number, exact halves to the even one, independent of the FPU rounding mode.
+double _round_half_even(double x) {
+    if (std::fabs(x - std::trunc(x)) == 0.5) {
+        return 2.0 * std::round(x / 2.0);
+    }
+    return std::round(x);
+}
+
+// Whole number of a ceiling already taken, refused when it does not fit into 64 bits
+// (NaN included).
+std::int64_t _to_int64(double whole) {
+    constexpr double LIMIT = 9223372036854775808.0; // 2^63
+    if (!(whole >= -LIMIT && whole < LIMIT)) {
+        throw std::domain_error("roof calculation: laying step out of range");
+    }
+    return static_cast<std::int64_t>(whole);
+}
+
+// Starting current per metre of a project mark at the lower heating boundary, in A/m: the
+// reference breaker current over the first-limit circuit length at that temperature.
+double _start_current(std::string_view project_mark, double temp_lower) {
+    // Only 10KRL and 15KRL come here, and both have a row.
+    const auto row =
+        config::len_min_row(config::format_cable_mark(project_mark, REFERENCE_JACKET)).value();
+    return REFERENCE_BREAKER_CURRENT / config::st_curr(row[0], row[1], temp_lower);
+}
+
+void _split_into(std::int64_t number, std::int64_t threshold, std::vector<std::int64_t>& out) {
+    if (number <= threshold) {
+        out.push_back(number);
+        return;
+    }
+    const std::int64_t half = number / 2;
+    const std::int64_t rest = number % 2;
+    _split_into(half + rest, threshold, out);
+    _split_into(half, threshold, out);
+}
+
+// Section lengths in mm of a run L mm long whose cable needs `initial_cable_length` metres:
+// the run is shared out in proportion to the cable parts, whole metres for all but the last
+// section, which takes what is left.
+std::vector<double> _section_lengths(double run_mm, double initial_cable_length) {
+    if (!(initial_cable_length > SECTION_LIMIT_M)) {
+        return {run_mm};
+    }
+    if (!(initial_cable_length <= MAX_CABLE_LENGTH_M)) {
+        throw std::domain_error("roof calculation: cable run too long to split");
+    }
+    const auto chunks =
+        split_chunks(static_cast<std::int64_t>(initial_cable_length), SECTION_LIMIT_M);
+    std::int64_t total_cable_in_sections = 0;
+    for (const auto c : chunks) {
+        total_cable_in_sections += c;
+    }
+    const double run_m = run_mm / 1000.0;
+    const auto total = static_cast<double>(total_cable_in_sections);
+    std::vector<double> lengths;
+    lengths.reserve(chunks.size());
+    double accumulated = 0.0;
+    for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
+        const double share = _round_half_even(run_m * static_cast<double>(chunks[i]) / total);
+        accumulated += share;
+        lengths.push_back(share * 1000.0);
+    }
+    lengths.push_back((run_m - accumulated) * 1000.0);
+    return lengths;
+}
+
+} // namespace
+
+double calculate_value(std::string_view mark, double temp) {
+    if (mark == DEFAULT_MARK) {
+        if (temp < 40) {
+            return VOLTAGE_FACTOR * (35 - 0.5625 * temp);
+        }
+        return VOLTAGE_FACTOR * (28.5 - 0.4 * temp);
+    }
+    if (mark == WIDE_PIPE_MARK) {
+        return VOLTAGE_FACTOR * (49.6 - 0.48 * temp);
+    }
+    return 0.0;
+}
+
+std::vector<std::int64_t> split_chunks(std::int64_t number, std::int64_t threshold) {
+    if (threshold < 1) {
+        // Halving never gets below 1, so a smaller threshold would never stop.
+        throw std::invalid_argument("split_chunks: threshold must be at least 1");
+    }
+    std::vector<std::int64_t> out;
+    _split_into(number, threshold, out);
+    return out;
+}
+
+int _pick_breaker(double start_power_w) {
+    const double current = start_power_w / SUPPLY_VOLTAGE;
+    for (const int nominal : ROOF_BREAKER_NOMINALS) {
+        if (nominal >= current) {
+            return nominal;
+        }
+    }
+    return 100;
+}
+
+std::string pluralize_sections(int n) {
+    const int mod100 = ((n % 100) + 100) % 100;
+    const int mod10 = mod100 % 10;
+    const char* ending = "секций";
+    if (mod100 >= 11 && mod100 <= 14) {
+        ending = "секций";
+    } else if (mod10 == 1) {
+        ending = "секцию";
+    } else if (mod10 >= 2 && mod10 <= 4) {
+        ending = "секции";
+    }
+    return "Разбито на " + std::to_string(n) + " " + ending;
+}
+
+models::RoofResultA calc(const models::RoofSegment& seg) {
+    std::string_view project_mark = DEFAULT_MARK;
+    const bool drainage = seg.gutter;
+    const double run_mm = drainage ? seg.downpipe_length_mm + seg.gutter_length_mm : seg.length_mm;
+    const double threads_multiplier = seg.two_threads ? 2.0 : 1.0;
+
+    double cable_power = 0.0;
+    double initial_cable_length = 0.0;
+    if (drainage) {
+        if (std::max(seg.downpipe_diameter_mm, seg.gutter_diameter_mm) >= DIAMETER_LIMIT_MM) {
+            project_mark = WIDE_PIPE_MARK;
+        }
+        cable_power = calculate_value(project_mark, seg.temp);
+        initial_cable_length = std::ceil(run_mm / 1000.0) * threads_multiplier + END_ALLOWANCE_M;
+    } else {
+        cable_power = calculate_value(project_mark, seg.temp);
+        const double heat_loss_total =
+            (seg.width_mm / 1000.0) * (run_mm / 1000.0) * seg.heat_loss_per_m;
+        if (cable_power > 0) {
+            initial_cable_length = std::ceil(heat_loss_total / cable_power) + END_ALLOWANCE_M;
+        }
+    }
+
+    const std::vector<double> sections = _section_lengths(run_mm, initial_cable_length);
+    const double start_current_val = _start_current(project_mark, seg.temp_lower);
+
+    double total_cable_length = 0.0;
+    double total_nominal_kw = 0.0;
+    double total_start_kw = 0.0;
+    bool step_known = false;
+    std::int64_t laying_step = 0;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const double s = sections[i];
+        double section_cable_length = 0.0;
+        if (drainage) {
+            section_cable_length = std::ceil(s / 1000.0) * threads_multiplier + END_ALLOWANCE_M;
+        } else {
+            const double heat_loss_section =
+                (seg.width_mm / 1000.0) * (s / 1000.0) * seg.heat_loss_per_m;
+            if (cable_power > 0) {
+                section_cable_length = std::ceil(heat_loss_section / cable_power) + END_ALLOWANCE_M;
+            }
+        }
+        if (i == 0) {
+            const double denominator = section_cable_length * 1000.0 - s;
+            if (denominator > 0) {
+                laying_step = _to_int64(std::ceil(s * seg.width_mm / denominator));
+                step_known = true;
+            }
+        }
+        total_cable_length += section_cable_length;
+        total_nominal_kw += cable_power * section_cable_length / 1000.0;
+        total_start_kw += start_current_val * section_cable_length * SUPPLY_VOLTAGE / 1000.0;
+    }
+
+    std::vector<std::string> notes;
+    if (sections.size() > 1) {
+        notes.push_back(pluralize_sections(static_cast<int>(sections.size())));
+    }
+    if (!drainage && step_known) {
+        notes.push_back("Шаг: " + std::to_string(laying_step) + " мм");
+    }
+    if (drainage) {
+        notes.emplace_back(seg.two_threads ? WITH_RETURN : WITHOUT_RETURN);
+    }
+    std::string opt_note;
+    for (const auto& note : notes) {
+        if (!opt_note.empty()) {
+            opt_note += ", ";
+        }
+        opt_note += note;
+    }
+
+    models::RoofResultA r;
+    r.success = true;
+    r.mark = config::format_cable_mark(project_mark, MARK_JACKET);
+    r.length = total_cable_length;
+    r.power = cable_power;
+    r.heat = total_nominal_kw * 1000.0;
+    r.breaker = _pick_breaker(total_start_kw * 1000.0);
+    r.cabinet = total_nominal_kw;
+    r.sections = static_cast<int>(sections.size());
+    r.loss = 0.0;
+    r.loss_lin = seg.heat_loss_per_m;
+    r.opt_note = notes.empty() ? std::string(NO_VALUE) : opt_note;
+    if (step_known && laying_step != 0) {
+        r.laying_step = laying_step;
+    } else {
+        r.laying_step = std::string(NO_VALUE);
+    }
+    r.power_nominal_kw = std::ceil(total_nominal_kw * 100) / 100;
+    r.power_start_kw = std::ceil(total_start_kw * 100) / 100;
+    return r;
+}
+
+models::RoofResult perform_calculation(models::RoofSegment& seg) {
+    if (seg.downpipe_count == 0) {
+        seg.downpipe_length_mm = 0;
+    }
+    if (seg.downpipe_count <= 1) {
+        return calc(seg);
+    }
+
+    // Every downpipe beyond the first is a run of its own along one downpipe; the segment
+    // itself covers the gutter and the first downpipe and comes last.
+    models::RoofSegment extra{
+        .name = seg.name,
+        .gutter = true,
+        .width_mm = 0,
+        .length_mm = 0,
+        .downpipe_diameter_mm = seg.downpipe_diameter_mm,
+        .downpipe_length_mm = seg.downpipe_length_mm,
+        .gutter_diameter_mm = 1,
+        .gutter_length_mm = 0,
+        .heat_loss_per_m = 300.0,
+        .temp = seg.temp,
+        .temp_lower = seg.temp_lower,
+        .two_threads = seg.two_threads,
+    };
+    // All extra runs are alike, so one result serves them all; it is still added once per run
+    // so the sums come out exactly as run-by-run addition gives them.
+    const models::RoofResultA extra_result = calc(extra);
+    const models::RoofResultA own_result = calc(seg);
+
+    struct MarkTotals {
+        std::string mark;
+        double length;
+        double power;
+    };
+    std::vector<MarkTotals> marks;
+    models::RoofResultB agg;
+    agg.success = true;
+    agg.loss_lin = seg.heat_loss_per_m;
+    agg.laying_step = std::string(NO_VALUE);
+    std::int64_t sections = 0;
+
+    auto add_run = [&](const models::RoofResultA& r) {
+        auto it = std::find_if(marks.begin(), marks.end(),
+                               [&](const MarkTotals& m) { return m.mark == r.mark; });
+        if (it == marks.end()) {
+            marks.push_back({r.mark, r.length, r.power});
+        } else {
+            it->length += r.length;
+            it->power = r.power;
+        }
+        agg.heat += r.heat;
+        agg.cabinet += r.cabinet;
+        agg.power_nominal_kw += r.heat / 1000;
+        agg.power_start_kw += r.power_start_kw;
+        sections += r.sections;
+        agg.loss += r.loss;
+    };
+    for (int i = 0; i < seg.downpipe_count - 1; ++i) {
+        add_run(extra_result);
+    }
+    add_run(own_result);
+    if (sections > std::numeric_limits<int>::max()) {
+        throw std::domain_error("roof calculation: too many sections");
+    }
+    agg.sections = static_cast<int>(sections);
+
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::string sep = i == 0 ? "" : "/";
+        agg.mark += sep + marks[i].mark;
+        agg.length += sep + numfmt::shortest(marks[i].length);
+        agg.power += sep + numfmt::fixed_grouped(marks[i].power, 2);
+    }
+    agg.breaker = _pick_breaker(agg.power_start_kw * 1000.0);
+    agg.opt_note = "Разбито на " + std::to_string(agg.sections) + " секц., " +
+                   std::string(seg.two_threads ? WITH_RETURN : WITHOUT_RETURN);
+    return agg;
+}
+
+} // namespace fervandix::roof_calculation

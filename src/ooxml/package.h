@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ooxml/result.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fervandix::ooxml {
+
+// Largest entry the readers inflate. A larger one is refused before any of it is unpacked, so a
+// small hostile file cannot make us allocate gigabytes.
+inline constexpr std::size_t MAX_ENTRY_SIZE = std::size_t{256} * 1024 * 1024;
+
+// A zip archive held in memory. Entries are read on demand; written and removed entries are
+// kept aside until save(), which rewrites the archive with the untouched entries' compressed
+// data copied over unchanged (same bytes, same CRC, same time stamp). Bytes are carried in
+// std::string.
+class Package {
+  public:
+    // Reads the archive's directory; the bytes are kept for later reads.
+    static Result<Package> open(std::string bytes);
+    // An archive with no entries.
+    static Package create();
+
+    Package(Package&&) noexcept;
+    Package& operator=(Package&&) noexcept;
+    ~Package();
+
+    bool contains(std::string_view name) const;
+    // Current entry names: those of the archive in their order, then added ones.
+    std::vector<std::string> entry_names() const;
+    // The current content of an entry (written content wins over the archive's).
+    Result<std::string> read(std::string_view name, std::size_t limit = MAX_ENTRY_SIZE) const;
+    // Replaces an entry in place, or adds it at the end.
+    void write(std::string_view name, std::string data);
+    void remove(std::string_view name);
+    bool modified() const { return !_changes.empty(); }
+
+    // The archive with every change applied. Without changes, the original bytes.
+    Result<std::string> save() const;
+
+  private:
+    struct Archive;
+    Package();
+
+    std::shared_ptr<const std::string> _bytes;
+    std::unique_ptr<Archive> _archive;
+    // Entry name -> new content, or nullopt when removed.
+    std::map<std::string, std::optional<std::string>, std::less<>> _changes;
+    std::vector<std::string> _added; // names not in the archive, in the order they were added
+};
+
+} // namespace fervandix::ooxml

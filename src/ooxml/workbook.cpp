@@ -1,0 +1,948 @@
+#include "ooxml/workbook.h"
+
+#include "ooxml/file_io.h"
+#include "ooxml/package.h"
+#include "ooxml/xml.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace fervandix::ooxml {
+
+namespace {
+
+constexpr const char* NS_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* REL_WORKSHEET =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+constexpr const char* REL_SHARED_STRINGS =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+constexpr const char* REL_CALC_CHAIN =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+
+// Children of <worksheet> and <workbook> in the order the schema requires.
+const auto WORKSHEET_ORDER = {"sheetPr",
+                              "dimension",
+                              "sheetViews",
+                              "sheetFormatPr",
+                              "cols",
+                              "sheetData",
+                              "sheetCalcPr",
+                              "sheetProtection",
+                              "protectedRanges",
+                              "scenarios",
+                              "autoFilter",
+                              "sortState",
+                              "dataConsolidate",
+                              "customSheetViews",
+                              "mergeCells",
+                              "phoneticPr",
+                              "conditionalFormatting",
+                              "dataValidations",
+                              "hyperlinks",
+                              "printOptions",
+                              "pageMargins",
+                              "pageSetup",
+                              "headerFooter",
+                              "rowBreaks",
+                              "colBreaks",
+                              "customProperties",
+                              "cellWatches",
+                              "ignoredErrors",
+                              "smartTags",
+                              "drawing",
+                              "legacyDrawing",
+                              "legacyDrawingHF",
+                              "drawingHF",
+                              "picture",
+                              "oleObjects",
+                              "controls",
+                              "webPublishItems",
+                              "tableParts",
+                              "extLst"};
+const auto WORKBOOK_ORDER = {"fileVersion",    "fileSharing",
+                             "workbookPr",     "workbookProtection",
+                             "bookViews",      "sheets",
+                             "functionGroups", "externalReferences",
+                             "definedNames",   "calcPr",
+                             "oleSize",        "customWorkbookViews",
+                             "pivotCaches",    "smartTagPr",
+                             "smartTagTypes",  "webPublishing",
+                             "fileRecoveryPr", "webPublishObjects",
+                             "extLst"};
+
+const xmlChar* x(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+bool parse_int(std::string_view text, int& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::optional<double> parse_number(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return std::nullopt;
+    if (text[start] == '+')
+        ++start;
+    double value = 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
+std::string number_text(double value) {
+    std::array<char, 32> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return ec == std::errc() ? std::string(buffer.data(), end) : std::string("0");
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int hex_value(char ch) {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// "_xHHHH_" at `at`: the UTF-16 unit it stands for.
+std::optional<char32_t> escape_at(std::string_view text, std::size_t at) {
+    if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
+        return std::nullopt;
+    char32_t unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = hex_value(text[i]);
+        if (digit < 0)
+            return std::nullopt;
+        unit = unit * 16 + static_cast<char32_t>(digit);
+    }
+    return unit;
+}
+
+// Cell texts carry characters XML cannot hold as "_xHHHH_".
+std::string decode_escapes(std::string_view text) {
+    if (text.find("_x") == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto unit = escape_at(text, at);
+        if (!unit) {
+            out += text[at++];
+            continue;
+        }
+        at += 7;
+        char32_t cp = *unit;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            const auto low = escape_at(text, at);
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+                at += 7;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        append_utf8(out, cp);
+    }
+    return out;
+}
+
+std::string encode_escapes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto ch = static_cast<unsigned char>(text[at]);
+        if (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            out += "_x00";
+            out += digits[ch >> 4];
+            out += digits[ch & 0xF];
+            out += '_';
+        } else if (ch == '_' && escape_at(text, at)) {
+            out += "_x005F_"; // a literal "_xHHHH_" must not read back as an escape
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out;
+}
+
+std::size_t utf16_length(std::string_view text) {
+    std::size_t units = 0;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// Text of a shared-string item or an inline string: the plain <t>, or the runs' <t>s; phonetic
+// hints are not part of the value.
+std::string rich_text(const xmlNode* node) {
+    std::string out;
+    for (xmlNode* child = xml::first_element(node); child; child = xml::next_element(child)) {
+        if (xml::is(child, NS_MAIN, "t")) {
+            out += xml::text(child);
+        } else if (xml::is(child, NS_MAIN, "r")) {
+            for (xmlNode* t : xml::children(child, NS_MAIN, "t"))
+                out += xml::text(t);
+        }
+    }
+    return decode_escapes(out);
+}
+
+bool valid_sheet_title(std::string_view title) {
+    if (title.empty() || utf16_length(title) > 31 || !xml::valid_xml_text(title))
+        return false;
+    if (title.front() == '\'' || title.back() == '\'')
+        return false;
+    return title.find_first_of("[]:*?/\\") == std::string_view::npos;
+}
+
+std::string escape_xml(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+Error out_of_sheet(int row, int col) {
+    return make_error("cell (" + std::to_string(row) + ", " + std::to_string(col) +
+                      ") is outside the sheet");
+}
+
+} // namespace
+
+std::string cell_reference(int row, int col) {
+    std::string letters;
+    for (int n = col; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters + std::to_string(row);
+}
+
+bool parse_cell_reference(std::string_view text, int& row, int& col) {
+    std::size_t at = 0;
+    if (at < text.size() && text[at] == '$')
+        ++at;
+    int column = 0;
+    const std::size_t letters_start = at;
+    while (at < text.size() && at - letters_start < 4) {
+        char ch = text[at];
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch < 'A' || ch > 'Z')
+            break;
+        column = column * 26 + (ch - 'A' + 1);
+        ++at;
+    }
+    if (at == letters_start || column > MAX_COLUMNS)
+        return false;
+    if (at < text.size() && text[at] == '$')
+        ++at;
+    int number = 0;
+    if (at == text.size() || text.size() - at > 7 || !parse_int(text.substr(at), number) ||
+        number < 1 || number > MAX_ROWS)
+        return false;
+    row = number;
+    col = column;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Worksheet
+
+struct Worksheet::Impl {
+    struct Row {
+        xmlNode* node = nullptr;
+        std::map<int, xmlNode*> cells;
+    };
+    struct ColumnStyle {
+        int min = 0;
+        int max = 0;
+        std::string style;
+    };
+
+    std::string title;
+    std::string part;
+    xml::DocPtr doc;
+    xmlNode* sheet_data = nullptr; // nullptr for a sheet that is not a worksheet (a chart sheet)
+    std::map<int, Row> rows;
+    std::vector<CellRange> merged;
+    std::vector<ColumnStyle> column_styles;
+    const std::vector<std::string>* shared_strings = nullptr;
+    bool* values_changed = nullptr;
+    bool dirty = false;
+
+    Status load();
+    const xmlNode* find_cell(int row, int col) const;
+    Result<xmlNode*> cell_for_write(int row, int col);
+    Row& row_for_write(int row);
+    std::string new_cell_style(const Row& row, int col) const;
+    void reset_value(xmlNode* cell);
+    void changed();
+    void update_dimension();
+};
+
+Status Worksheet::Impl::load() {
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!xml::is(root, NS_MAIN, "worksheet"))
+        return {}; // chart and dialog sheets have no cells to offer
+    sheet_data = xml::first_child(root, NS_MAIN, "sheetData");
+    if (sheet_data == nullptr) {
+        sheet_data = xmlNewDocNode(doc.get(), root->ns, x("sheetData"), nullptr);
+        xml::insert_ordered(root, sheet_data, WORKSHEET_ORDER);
+    }
+    const std::string where = " in sheet \"" + title + "\"";
+
+    int previous_row = 0;
+    for (xmlNode* row_node : xml::children(sheet_data, NS_MAIN, "row")) {
+        int row_number = previous_row + 1;
+        if (auto r = xml::attr(row_node, "r")) {
+            if (!parse_int(*r, row_number) || row_number < 1 || row_number > MAX_ROWS)
+                return make_error("invalid row number \"" + *r + "\"" + where);
+        } else if (row_number > MAX_ROWS) {
+            return make_error("too many rows" + where);
+        } else {
+            xml::set_attr(row_node, "r", std::to_string(row_number));
+        }
+        previous_row = row_number;
+        auto [it, inserted] = rows.try_emplace(row_number);
+        if (!inserted)
+            return make_error("row " + std::to_string(row_number) + " appears twice" + where);
+        Row& row = it->second;
+        row.node = row_node;
+
+        int previous_col = 0;
+        for (xmlNode* cell : xml::children(row_node, NS_MAIN, "c")) {
+            int r = row_number;
+            int col = previous_col + 1;
+            if (auto ref = xml::attr(cell, "r")) {
+                if (!parse_cell_reference(*ref, r, col) || r != row_number)
+                    return make_error("invalid cell reference \"" + *ref + "\"" + where);
+            } else if (col > MAX_COLUMNS) {
+                return make_error("too many cells in row " + std::to_string(row_number) + where);
+            } else {
+                xml::set_attr(cell, "r", cell_reference(row_number, col));
+            }
+            previous_col = col;
+            if (!row.cells.emplace(col, cell).second)
+                return make_error("cell " + cell_reference(row_number, col) + " appears twice" +
+                                  where);
+        }
+    }
+
+    if (xmlNode* merge_cells = xml::first_child(root, NS_MAIN, "mergeCells")) {
+        for (xmlNode* merge : xml::children(merge_cells, NS_MAIN, "mergeCell")) {
+            const std::string ref = xml::attr(merge, "ref").value_or("");
+            const auto colon = ref.find(':');
+            CellRange range;
+            const std::string first = ref.substr(0, colon);
+            const std::string last = colon == std::string::npos ? first : ref.substr(colon + 1);
+            int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+            if (!parse_cell_reference(first, r1, c1) || !parse_cell_reference(last, r2, c2))
+                return make_error("invalid merged range \"" + ref + "\"" + where);
+            range.min_row = std::min(r1, r2);
+            range.max_row = std::max(r1, r2);
+            range.min_col = std::min(c1, c2);
+            range.max_col = std::max(c1, c2);
+            merged.push_back(range);
+        }
+    }
+
+    if (xmlNode* cols = xml::first_child(root, NS_MAIN, "cols")) {
+        for (xmlNode* col : xml::children(cols, NS_MAIN, "col")) {
+            ColumnStyle entry;
+            const auto style = xml::attr(col, "style");
+            if (!style || *style == "0" ||
+                !parse_int(xml::attr(col, "min").value_or(""), entry.min) ||
+                !parse_int(xml::attr(col, "max").value_or(""), entry.max))
+                continue;
+            entry.style = *style;
+            column_styles.push_back(std::move(entry));
+        }
+    }
+    return {};
+}
+
+const xmlNode* Worksheet::Impl::find_cell(int row, int col) const {
+    const auto r = rows.find(row);
+    if (r == rows.end())
+        return nullptr;
+    const auto c = r->second.cells.find(col);
+    return c == r->second.cells.end() ? nullptr : c->second;
+}
+
+Worksheet::Impl::Row& Worksheet::Impl::row_for_write(int row) {
+    auto it = rows.lower_bound(row);
+    if (it != rows.end() && it->first == row)
+        return it->second;
+    xmlNode* node = xmlNewDocNode(doc.get(), sheet_data->ns, x("row"), nullptr);
+    xml::set_attr(node, "r", std::to_string(row));
+    if (it != rows.end())
+        xmlAddPrevSibling(it->second.node, node);
+    else
+        xmlAddChild(sheet_data, node);
+    auto inserted = rows.emplace_hint(it, row, Row{});
+    inserted->second.node = node;
+    return inserted->second;
+}
+
+std::string Worksheet::Impl::new_cell_style(const Row& row, int col) const {
+    const auto custom = xml::attr(row.node, "customFormat");
+    if (custom && (*custom == "1" || *custom == "true")) {
+        if (auto style = xml::attr(row.node, "s"))
+            return *style;
+    }
+    for (const auto& entry : column_styles) {
+        if (col >= entry.min && col <= entry.max)
+            return entry.style;
+    }
+    return {};
+}
+
+Result<xmlNode*> Worksheet::Impl::cell_for_write(int row, int col) {
+    if (sheet_data == nullptr)
+        return make_error("sheet \"" + title + "\" is not a worksheet");
+    if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLUMNS)
+        return out_of_sheet(row, col);
+    Row& entry = row_for_write(row);
+    auto it = entry.cells.lower_bound(col);
+    if (it != entry.cells.end() && it->first == col)
+        return it->second;
+
+    xmlNode* cell = xmlNewDocNode(doc.get(), sheet_data->ns, x("c"), nullptr);
+    xml::set_attr(cell, "r", cell_reference(row, col));
+    if (const std::string style = new_cell_style(entry, col); !style.empty())
+        xml::set_attr(cell, "s", style);
+    if (it != entry.cells.end())
+        xmlAddPrevSibling(it->second, cell);
+    else
+        xmlAddChild(entry.node, cell);
+    entry.cells.emplace_hint(it, col, cell);
+
+    // The optional "spans" hint must cover the row's cells.
+    if (auto spans = xml::attr(entry.node, "spans")) {
+        const auto colon = spans->find(':');
+        int first = 0, last = 0;
+        if (colon != std::string::npos && parse_int(spans->substr(0, colon), first) &&
+            parse_int(spans->substr(colon + 1), last)) {
+            if (col < first || col > last)
+                xml::set_attr(entry.node, "spans",
+                              std::to_string(std::min(first, col)) + ":" +
+                                  std::to_string(std::max(last, col)));
+        } else {
+            xml::remove_attr(entry.node, "spans");
+        }
+    }
+    return cell;
+}
+
+void Worksheet::Impl::reset_value(xmlNode* cell) {
+    for (xmlNode* child = xml::first_element(cell); child;) {
+        xmlNode* next = xml::next_element(child);
+        if (xml::is(child, NS_MAIN, "v") || xml::is(child, NS_MAIN, "f") ||
+            xml::is(child, NS_MAIN, "is"))
+            xml::drop(child);
+        child = next;
+    }
+    xml::remove_attr(cell, "t");
+    xml::remove_attr(cell, "cm");
+    xml::remove_attr(cell, "vm");
+}
+
+void Worksheet::Impl::changed() {
+    dirty = true;
+    *values_changed = true;
+}
+
+void Worksheet::Impl::update_dimension() {
+    if (sheet_data == nullptr)
+        return;
+    int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
+    for (const auto& [number, row] : rows) {
+        if (row.cells.empty())
+            continue;
+        if (min_row == 0)
+            min_row = number;
+        max_row = number;
+        const int first = row.cells.begin()->first;
+        const int last = row.cells.rbegin()->first;
+        min_col = min_col == 0 ? first : std::min(min_col, first);
+        max_col = std::max(max_col, last);
+    }
+    std::string ref = "A1";
+    if (min_row > 0) {
+        ref = cell_reference(min_row, min_col);
+        if (min_row != max_row || min_col != max_col)
+            ref += ":" + cell_reference(max_row, max_col);
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    xmlNode* dimension = xml::ensure_child(root, "dimension", WORKSHEET_ORDER);
+    xml::set_attr(dimension, "ref", ref);
+}
+
+Worksheet::Worksheet(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+Worksheet::~Worksheet() = default;
+
+const std::string& Worksheet::title() const {
+    return _impl->title;
+}
+
+CellValue Worksheet::value(int row, int col) const {
+    const xmlNode* cell = _impl->find_cell(row, col);
+    if (cell == nullptr)
+        return {};
+    const std::string type = xml::attr(cell, "t").value_or("n");
+    if (type == "inlineStr") {
+        const xmlNode* is = xml::first_child(cell, NS_MAIN, "is");
+        return is ? CellValue(rich_text(is)) : CellValue();
+    }
+    const xmlNode* v = xml::first_child(cell, NS_MAIN, "v");
+    if (v == nullptr)
+        return {};
+    const std::string raw = xml::text(v);
+    if (type == "s") {
+        int index = -1;
+        const auto& strings = *_impl->shared_strings;
+        if (parse_int(raw, index) && index >= 0 && static_cast<std::size_t>(index) < strings.size())
+            return strings[static_cast<std::size_t>(index)];
+        return {};
+    }
+    if (type == "b")
+        return raw == "1" || raw == "true";
+    if (type == "str" || type == "e" || type == "d")
+        return decode_escapes(raw);
+    if (auto number = parse_number(raw))
+        return *number;
+    return {};
+}
+
+Status Worksheet::set_number(int row, int col, double value) {
+    if (!std::isfinite(value))
+        return make_error("cell " + cell_reference(std::max(row, 1), std::max(col, 1)) +
+                          ": a number cell cannot hold NaN or infinity");
+    auto cell = _impl->cell_for_write(row, col);
+    if (!cell)
+        return cell.error();
+    _impl->reset_value(cell.value());
+    const std::string text = number_text(value);
+    xmlNewChild(cell.value(), cell.value()->ns, x("v"), x(text.c_str()));
+    _impl->changed();
+    return {};
+}
+
+Status Worksheet::set_text(int row, int col, std::string_view text) {
+    if (!xml::valid_utf8(text))
+        return make_error("cell text is not valid UTF-8");
+    if (utf16_length(text) > MAX_CELL_TEXT)
+        return make_error("cell text is longer than " + std::to_string(MAX_CELL_TEXT) +
+                          " characters");
+    auto cell = _impl->cell_for_write(row, col);
+    if (!cell)
+        return cell.error();
+    xmlNode* node = cell.value();
+    _impl->reset_value(node);
+    xml::set_attr(node, "t", "inlineStr");
+    xmlNode* is = xmlNewChild(node, node->ns, x("is"), nullptr);
+    xmlNode* t = xmlNewChild(is, node->ns, x("t"), nullptr);
+    const std::string encoded = encode_escapes(text);
+    xmlAddChild(t, xmlNewDocTextLen(_impl->doc.get(), x(encoded.c_str()),
+                                    static_cast<int>(encoded.size())));
+    const bool keeps_space = !text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                                               text.find_first_of("\t\r\n") != std::string::npos);
+    if (keeps_space)
+        xmlNodeSetSpacePreserve(t, 1);
+    _impl->changed();
+    return {};
+}
+
+Status Worksheet::set_value(int row, int col, const CellValue& value) {
+    if (const auto* number = std::get_if<double>(&value))
+        return set_number(row, col, *number);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return set_text(row, col, *text);
+    if (const auto* flag = std::get_if<bool>(&value)) {
+        auto cell = _impl->cell_for_write(row, col);
+        if (!cell)
+            return cell.error();
+        _impl->reset_value(cell.value());
+        xml::set_attr(cell.value(), "t", "b");
+        xmlNewChild(cell.value(), cell.value()->ns, x("v"), x(*flag ? "1" : "0"));
+        _impl->changed();
+        return {};
+    }
+    return clear(row, col);
+}
+
+Status Worksheet::clear(int row, int col) {
+    if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLUMNS)
+        return out_of_sheet(row, col);
+    if (_impl->sheet_data == nullptr)
+        return make_error("sheet \"" + _impl->title + "\" is not a worksheet");
+    const xmlNode* found = _impl->find_cell(row, col);
+    if (found == nullptr)
+        return {}; // already empty; no cell is made just to hold nothing
+    _impl->reset_value(const_cast<xmlNode*>(found));
+    _impl->changed();
+    return {};
+}
+
+const std::vector<CellRange>& Worksheet::merged_ranges() const {
+    return _impl->merged;
+}
+
+std::pair<int, int> Worksheet::top_left(int row, int col) const {
+    for (const auto& range : _impl->merged) {
+        if (range.contains(row, col))
+            return {range.min_row, range.min_col};
+    }
+    return {row, col};
+}
+
+int Worksheet::last_row() const {
+    for (auto it = _impl->rows.rbegin(); it != _impl->rows.rend(); ++it) {
+        if (!it->second.cells.empty())
+            return it->first;
+    }
+    return 0;
+}
+
+int Worksheet::last_column() const {
+    int last = 0;
+    for (const auto& [number, row] : _impl->rows) {
+        if (!row.cells.empty())
+            last = std::max(last, row.cells.rbegin()->first);
+    }
+    return last;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Workbook
+
+struct Workbook::Impl {
+    Package package;
+    std::string workbook_part;
+    xml::DocPtr workbook_doc;
+    std::string rels_part;
+    xml::DocPtr rels_doc;
+    std::vector<std::string> shared_strings;
+    std::vector<std::unique_ptr<Worksheet>> sheets;
+    std::size_t active = 0;
+    bool values_changed = false;
+
+    explicit Impl(Package p) : package(std::move(p)) {}
+    Result<xml::DocPtr> read_xml(const std::string& part) const {
+        auto data = package.read(part);
+        if (!data)
+            return data.error();
+        return xml::parse(data.value(), part);
+    }
+    Status drop_calc_chain();
+};
+
+Workbook::Workbook(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
+
+Result<Workbook> Workbook::open_bytes(std::string bytes) {
+    auto package = Package::open(std::move(bytes));
+    if (!package)
+        return package.error();
+    auto impl = std::make_unique<Impl>(std::move(package).value());
+
+    auto root_rels = impl->read_xml("_rels/.rels");
+    if (!root_rels)
+        return make_error("not a workbook: " + root_rels.error().message);
+    for (const auto& rel : xml::relationships(root_rels.value().get(), "")) {
+        if (rel.type == xml::REL_OFFICE_DOCUMENT && !rel.external) {
+            impl->workbook_part = rel.target;
+            break;
+        }
+    }
+    if (impl->workbook_part.empty())
+        return make_error("not a workbook: the package names no main part");
+
+    auto workbook = impl->read_xml(impl->workbook_part);
+    if (!workbook)
+        return workbook.error();
+    impl->workbook_doc = std::move(workbook).value();
+    xmlNode* root = xmlDocGetRootElement(impl->workbook_doc.get());
+    if (!xml::is(root, NS_MAIN, "workbook"))
+        return make_error("not a workbook: \"" + impl->workbook_part + "\" is not a spreadsheet");
+
+    impl->rels_part = xml::rels_name_for(impl->workbook_part);
+    auto rels_doc = impl->read_xml(impl->rels_part);
+    if (!rels_doc)
+        return rels_doc.error();
+    impl->rels_doc = std::move(rels_doc).value();
+    const auto rels =
+        xml::relationships(impl->rels_doc.get(), xml::directory_of(impl->workbook_part));
+
+    for (const auto& rel : rels) {
+        if (rel.type != REL_SHARED_STRINGS || rel.external)
+            continue;
+        auto sst = impl->read_xml(rel.target);
+        if (!sst)
+            return sst.error();
+        xmlNode* sst_root = xmlDocGetRootElement(sst.value().get());
+        for (xmlNode* si : xml::children(sst_root, NS_MAIN, "si"))
+            impl->shared_strings.push_back(rich_text(si));
+        break;
+    }
+
+    xmlNode* sheets = xml::first_child(root, NS_MAIN, "sheets");
+    for (xmlNode* entry : xml::children(sheets, NS_MAIN, "sheet")) {
+        auto sheet = std::make_unique<Worksheet::Impl>();
+        sheet->title = xml::attr(entry, "name").value_or("");
+        const std::string id = xml::attr(entry, "id", xml::NS_OFFICE_RELS).value_or("");
+        for (const auto& rel : rels) {
+            if (rel.id == id && !rel.external)
+                sheet->part = rel.target;
+        }
+        if (sheet->part.empty())
+            return make_error("sheet \"" + sheet->title + "\" has no part in the package");
+        auto doc = impl->read_xml(sheet->part);
+        if (!doc)
+            return doc.error();
+        sheet->doc = std::move(doc).value();
+        sheet->shared_strings = &impl->shared_strings;
+        sheet->values_changed = &impl->values_changed;
+        if (Status loaded = sheet->load(); !loaded)
+            return loaded.error();
+        impl->sheets.push_back(std::unique_ptr<Worksheet>(new Worksheet(std::move(sheet))));
+    }
+    if (impl->sheets.empty())
+        return make_error("the workbook has no sheets");
+
+    if (xmlNode* views = xml::first_child(root, NS_MAIN, "bookViews")) {
+        if (xmlNode* view = xml::first_child(views, NS_MAIN, "workbookView")) {
+            int tab = 0;
+            if (parse_int(xml::attr(view, "activeTab").value_or("0"), tab) && tab >= 0 &&
+                static_cast<std::size_t>(tab) < impl->sheets.size())
+                impl->active = static_cast<std::size_t>(tab);
+        }
+    }
+    return Workbook(std::move(impl));
+}
+
+Result<Workbook> Workbook::open_file(const std::string& path) {
+    auto bytes = read_file(path);
+    if (!bytes)
+        return bytes.error();
+    auto workbook = open_bytes(std::move(bytes).value());
+    if (!workbook)
+        return make_error("\"" + path + "\": " + workbook.error().message);
+    return workbook;
+}
+
+Result<Workbook> Workbook::blank(std::string_view sheet_title) {
+    if (!valid_sheet_title(sheet_title))
+        return make_error("\"" + std::string(sheet_title) + "\" cannot be a sheet title");
+    Package package = Package::create();
+    package.write(
+        "[Content_Types].xml",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+        R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+        R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+        R"(</Types>)");
+    package.write(
+        "_rels/.rels",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+        R"(</Relationships>)");
+    package.write(
+        "xl/workbook.xml",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<bookViews><workbookView activeTab="0"/></bookViews>)"
+        R"(<sheets><sheet name=")" +
+            escape_xml(sheet_title) +
+            R"(" sheetId="1" r:id="rId1"/></sheets>)"
+            R"(</workbook>)");
+    package.write(
+        "xl/_rels/workbook.xml.rels",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+        R"(</Relationships>)");
+    package.write(
+        "xl/worksheets/sheet1.xml",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<dimension ref="A1"/>)"
+        R"(<sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>)"
+        R"(<sheetFormatPr defaultRowHeight="15"/>)"
+        R"(<sheetData/>)"
+        R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)"
+        R"(</worksheet>)");
+    // An empty cellXfs is an error for spreadsheet programs: one plain format is the minimum.
+    package.write(
+        "xl/styles.xml",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font></fonts>)"
+        R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
+        R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+        R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+        R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+        R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+        R"(</styleSheet>)");
+    auto bytes = package.save();
+    if (!bytes)
+        return bytes.error();
+    return open_bytes(std::move(bytes).value());
+}
+
+std::size_t Workbook::sheet_count() const {
+    return _impl->sheets.size();
+}
+
+std::vector<std::string> Workbook::sheet_titles() const {
+    std::vector<std::string> titles;
+    for (const auto& sheet : _impl->sheets)
+        titles.push_back(sheet->title());
+    return titles;
+}
+
+Worksheet& Workbook::sheet(std::size_t index) {
+    return *_impl->sheets.at(index);
+}
+const Worksheet& Workbook::sheet(std::size_t index) const {
+    return *_impl->sheets.at(index);
+}
+
+Worksheet* Workbook::sheet_by_title(std::string_view title) {
+    for (const auto& sheet : _impl->sheets) {
+        if (sheet->title() == title)
+            return sheet.get();
+    }
+    return nullptr;
+}
+
+std::size_t Workbook::active_index() const {
+    return _impl->active;
+}
+Worksheet& Workbook::active_sheet() {
+    return *_impl->sheets[_impl->active];
+}
+
+Status Workbook::Impl::drop_calc_chain() {
+    xmlNode* rels_root = xmlDocGetRootElement(rels_doc.get());
+    const std::string base = xml::directory_of(workbook_part);
+    std::vector<std::string> removed;
+    for (xmlNode* node : xml::children(rels_root, xml::NS_RELS, "Relationship")) {
+        if (xml::attr(node, "Type").value_or("") != REL_CALC_CHAIN)
+            continue;
+        removed.push_back(xml::resolve_target(base, xml::attr(node, "Target").value_or("")));
+        xml::drop(node);
+    }
+    if (removed.empty())
+        return {};
+    package.write(rels_part, xml::serialize(rels_doc.get()));
+
+    const std::string types_part = "[Content_Types].xml";
+    auto types = read_xml(types_part);
+    if (!types)
+        return types.error();
+    xmlNode* types_root = xmlDocGetRootElement(types.value().get());
+    for (const auto& part : removed) {
+        package.remove(part);
+        for (xmlNode* node : xml::children(types_root, xml::NS_CONTENT_TYPES, "Override")) {
+            if (xml::resolve_target("", xml::attr(node, "PartName").value_or("")) == part)
+                xml::drop(node);
+        }
+    }
+    package.write(types_part, xml::serialize(types.value().get()));
+    return {};
+}
+
+Result<std::string> Workbook::save_to_bytes() {
+    Impl& impl = *_impl;
+    for (const auto& sheet : impl.sheets) {
+        Worksheet::Impl& s = *sheet->_impl;
+        if (!s.dirty)
+            continue;
+        s.update_dimension();
+        impl.package.write(s.part, xml::serialize(s.doc.get()));
+    }
+    if (impl.values_changed) {
+        if (Status dropped = impl.drop_calc_chain(); !dropped)
+            return dropped.error();
+        xmlNode* root = xmlDocGetRootElement(impl.workbook_doc.get());
+        xmlNode* calc = xml::ensure_child(root, "calcPr", WORKBOOK_ORDER);
+        if (xml::attr(calc, "fullCalcOnLoad").value_or("") != "1") {
+            xml::set_attr(calc, "fullCalcOnLoad", "1");
+            impl.package.write(impl.workbook_part, xml::serialize(impl.workbook_doc.get()));
+        }
+    }
+    return impl.package.save();
+}
+
+Status Workbook::save_to_file(const std::string& path) {
+    auto bytes = save_to_bytes();
+    if (!bytes)
+        return bytes.error();
+    return write_file_atomic(path, bytes.value());
+}
+
+} // namespace fervandix::ooxml

@@ -93,18 +93,21 @@ def png_bytes(img):
 
 
 def supersampled(size, scale, paint):
-    """Paints on a canvas `scale` times larger and scales down, for smooth edges."""
+    """Paints a coverage mask `scale` times larger, scales it down for smooth edges and uses
+    it as the alpha of a plain accent-coloured image, so edges carry no stray colours."""
     w, h = size
-    big = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
-    paint(ImageDraw.Draw(big), scale)
-    return big.resize((w, h), Image.LANCZOS)
+    mask = Image.new("L", (w * scale, h * scale), 0)
+    paint(ImageDraw.Draw(mask), scale)
+    img = Image.new("RGBA", (w, h), ACCENT + (0,))
+    img.putalpha(mask.resize((w, h), Image.LANCZOS))
+    return img
 
 
 def make_logo():
     """The word mark: "ВАЛМО" heavy, "РУС" light, an accent rule with a gap under it."""
     w, h = 720, 240
     scale = 4
-    colour = ACCENT + (255,)
+    colour = 255
 
     def paint(draw, s):
         left_word, right_word = "ВАЛМО", "РУС"
@@ -141,7 +144,7 @@ def make_check_mark():
     """A heavy check mark; the stroke stays about 2.5 px wide when shown at 16 x 16."""
     size = 980
     scale = 2
-    colour = ACCENT + (255,)
+    colour = 255
     points = [(0.17, 0.53), (0.41, 0.77), (0.84, 0.26)]
     stroke = 0.155
 
@@ -160,7 +163,7 @@ def make_arrow(up):
     """A solid triangle, legible at the 12 and 14 px the style sheet draws it at."""
     size = 48
     scale = 8
-    colour = ACCENT + (255,)
+    colour = 255
     half_width, height = 0.34, 0.36
     top = 0.5 - height / 2
     bottom = 0.5 + height / 2

@@ -5,10 +5,9 @@
 #include "cli/result_json.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -18,11 +17,12 @@ namespace {
 
 constexpr const char* USAGE_HINT = "подробности: fervandix-cli --help";
 
-// The whole content of a file, or nothing with `problem` set.
+// The whole content of a file, or nothing with `problem` set. Files are read with stdio: a
+// stream's buffer throws from inside its iterators on a read error such as a directory.
 std::optional<std::string> read_all(const std::string& path, std::istream& in,
                                     std::string& problem) {
-    std::ostringstream buf;
     if (path == "-") {
+        std::ostringstream buf;
         buf << in.rdbuf();
         if (in.bad()) {
             problem = "не удалось прочитать стандартный ввод";
@@ -31,16 +31,21 @@ std::optional<std::string> read_all(const std::string& path, std::istream& in,
         return std::move(buf).str();
     }
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        problem = std::string("не удалось открыть файл: ") +
-                  (errno != 0 ? std::strerror(errno) : "неизвестная ошибка");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        problem = std::string("не удалось открыть файл: ") + std::strerror(errno);
         return std::nullopt;
     }
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // A directory opens on some systems but cannot be read.
-    if (file.bad()) {
-        problem = "не удалось прочитать файл";
+    std::string content;
+    char chunk[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        content.append(chunk, n);
+    }
+    const int read_errno = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (read_errno != 0) {
+        problem = std::string("не удалось прочитать файл: ") + std::strerror(read_errno);
         return std::nullopt;
     }
     return content;

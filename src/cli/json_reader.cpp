@@ -126,9 +126,21 @@ class StrictBuilder : public nlohmann::json_sax<ordered_json> {
     std::list<ordered_json> discarded_; // values of repeated keys; stable addresses
 };
 
+// The character at a byte offset, whole even when it takes several bytes.
+std::string character_at(std::string_view text, std::size_t at) {
+    if (at >= text.size()) {
+        return {};
+    }
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return std::string(text.substr(at, end - at));
+}
+
 // Russian wording for the parser's complaint. The parser reports in English; the text is
 // matched on the stable fragments of its messages.
-std::string describe(const StrictBuilder& b) {
+std::string describe(const StrictBuilder& b, std::string_view text, std::size_t at) {
     const std::string& w = b.error_what;
     const auto has = [&w](const char* s) { return w.find(s) != std::string::npos; };
     if (b.error_id == 406 || has("number overflow")) {
@@ -155,27 +167,31 @@ std::string describe(const StrictBuilder& b) {
     if (has("invalid number")) {
         return "неверная запись числа";
     }
-    if (has("end of input")) {
+    if (has("unexpected end of input")) {
         return "неожиданный конец данных";
+    }
+    if (has("expected end of input")) {
+        return "лишние символы после конца данных";
     }
     if (has("invalid literal")) {
         return "неизвестное слово (допустимы true, false и null)";
     }
-    std::string msg = "синтаксическая ошибка";
-    if (!b.error_token.empty() && b.error_token.size() <= 40 &&
-        text::is_valid_utf8(b.error_token)) {
-        msg += " у «" + b.error_token + "»";
+    const std::string c = character_at(text, at);
+    if (!c.empty() && text::is_valid_utf8(c) && static_cast<unsigned char>(c[0]) >= 0x20) {
+        return "синтаксическая ошибка: неожиданный символ «" + c + "»";
     }
-    return msg;
+    return "синтаксическая ошибка";
 }
 
-// Line and column of the character the parser stopped at. The parser's position counts the
-// bytes it has consumed, the offending one included.
-std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t consumed) {
-    std::size_t at = consumed == 0 ? 0 : consumed - 1;
-    if (at > text.size()) {
-        at = text.size();
-    }
+// Byte offset of the character the parser stopped at. The parser's position counts the bytes
+// it has consumed, the offending one included.
+std::size_t stop_offset(std::string_view text, std::size_t consumed) {
+    const std::size_t at = consumed == 0 ? 0 : consumed - 1;
+    return at > text.size() ? text.size() : at;
+}
+
+// 1-based line and column (in characters) of a byte offset.
+std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t at) {
     std::size_t line = 1;
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < at; ++i) {
@@ -204,8 +220,9 @@ JsonDocument read_json(std::string_view text) {
     const bool ok = ordered_json::sax_parse(text.begin(), text.end(), &builder,
                                             nlohmann::json::input_format_t::json, true);
     if (!ok) {
-        const auto [line, column] = line_column(text, builder.error_position);
-        doc.error = JsonSyntaxError{line, column, describe(builder)};
+        const std::size_t at = stop_offset(text, builder.error_position);
+        const auto [line, column] = line_column(text, at);
+        doc.error = JsonSyntaxError{line, column, describe(builder, text, at)};
         doc.value = nullptr;
         doc.repeated_keys.clear();
     }

@@ -471,6 +471,10 @@ template <class R> std::string field_line(const Field<R>& f, const R& start) {
         line += ", по умолчанию «Участок N»";
     } else if (f.key == "ins_lambda") {
         line += ", по умолчанию по материалу (0.05 для «Другое»)";
+    } else if (f.kind == Kind::Whole) {
+        // Counts are held as reals but read and shown as whole numbers.
+        const double count = start.*std::get<double R::*>(f.member);
+        line += ", по умолчанию " + std::to_string(static_cast<long long>(count));
     } else {
         line += ", по умолчанию " + default_text(start, f.member);
     }

@@ -131,6 +131,7 @@ Json roof_result_json(const models::RoofResult& r) {
 }
 
 ProjectResults calculate_project(Project& project) {
+    static const std::string REFUSED = "расчёт невозможен при таких значениях";
     ProjectResults out;
     Json pipes = Json::array();
     Json roofs = Json::array();
@@ -139,18 +140,16 @@ ProjectResults calculate_project(Project& project) {
     for (std::size_t i = 0; i < project.pipes.size(); ++i) {
         try {
             pipes.push_back(pipe_result_json(calculation::perform_calculation(project.pipes[i])));
-        } catch (const std::exception& e) {
-            out.errors.push_back("pipes[" + std::to_string(i) +
-                                 "]: расчёт невозможен: " + e.what());
+        } catch (const std::exception&) {
+            out.errors.push_back("pipes[" + std::to_string(i) + "]: " + REFUSED);
         }
     }
     for (std::size_t i = 0; i < project.roofs.size(); ++i) {
         try {
             roofs.push_back(
                 roof_result_json(roof_calculation::perform_calculation(project.roofs[i])));
-        } catch (const std::exception& e) {
-            out.errors.push_back("roofs[" + std::to_string(i) +
-                                 "]: расчёт невозможен: " + e.what());
+        } catch (const std::exception&) {
+            out.errors.push_back("roofs[" + std::to_string(i) + "]: " + REFUSED);
         }
     }
     if (out.errors.empty()) {

@@ -469,9 +469,9 @@ NS_PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 XML_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 
-# A4 in twentieths of a point; margins 30 mm left, 15 mm right, 20 mm top and bottom.
+# A4 in twentieths of a point; margins 30 mm left, 15 mm right, 25 mm top (room for the logo), 20 mm bottom.
 PAGE_W, PAGE_H = 11906, 16838
-MARGIN_L, MARGIN_R, MARGIN_T, MARGIN_B = 1701, 850, 1134, 1134
+MARGIN_L, MARGIN_R, MARGIN_T, MARGIN_B = 1701, 850, 1418, 1134
 TEXT_W = PAGE_W - MARGIN_L - MARGIN_R
 LABEL_W = 5400
 VALUE_W = TEXT_W - LABEL_W
@@ -538,7 +538,7 @@ def _document_xml():
         '<w:sectPr><w:headerReference w:type="default" r:id="rId3"/>'
         f'<w:pgSz w:w="{PAGE_W}" w:h="{PAGE_H}"/>'
         f'<w:pgMar w:top="{MARGIN_T}" w:right="{MARGIN_R}" w:bottom="{MARGIN_B}" w:left="{MARGIN_L}" '
-        'w:header="567" w:footer="567" w:gutter="0"/>'
+        'w:header="454" w:footer="567" w:gutter="0"/>'
         "</w:sectPr>"
     )
     return (
@@ -552,9 +552,10 @@ def _document_xml():
 
 
 def _header_xml(logo_size):
-    # The logo, 5 cm wide, left; the company name right; a rule in the accent colour below.
+    # The logo, 4.5 cm wide, left; the company name right; a rule in the accent colour below,
+    # kept clear of the text by the paragraph's spacing.
     width_px, height_px = logo_size
-    cx = 5 * EMU_PER_CM
+    cx = 45 * EMU_PER_CM // 10
     cy = round(cx * height_px / width_px)
     picture = (
         '<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">'
@@ -573,7 +574,7 @@ def _header_xml(logo_size):
         f'<w:pBdr><w:bottom w:val="single" w:sz="12" w:space="4" w:color="{ACCENT_HEX}"/></w:pBdr>'
         f'<w:tabs><w:tab w:val="clear" w:pos="4677"/><w:tab w:val="clear" w:pos="9355"/>'
         f'<w:tab w:val="right" w:pos="{TEXT_W}"/></w:tabs>'
-        '<w:jc w:val="left"/></w:pPr>'
+        '<w:spacing w:after="240"/><w:jc w:val="left"/></w:pPr>'
         + picture
         + "<w:r><w:tab/></w:r>"
         + f'<w:r><w:rPr><w:color w:val="{ACCENT_HEX}"/><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr>'

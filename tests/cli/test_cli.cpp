@@ -1,0 +1,408 @@
+#include "cli/cli_app.h"
+#include "cli/json_writer.h"
+#include "cli/project_reader.h"
+#include "models/calculation.h"
+#include "models/roof_calculation.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace fervandix;
+using models::RoofSegment;
+using models::Segment;
+
+Q_DECLARE_METATYPE(fervandix::models::Segment)
+Q_DECLARE_METATYPE(fervandix::models::RoofSegment)
+
+class TestCli : public QObject {
+    Q_OBJECT
+  private slots:
+    void refused_data();
+    void refused();
+    void pipe_fields_data();
+    void pipe_fields();
+    void roof_fields_data();
+    void roof_fields();
+    void writer_keeps_number_kinds();
+    void example_project();
+};
+
+namespace {
+
+QString lines(std::initializer_list<const char*> items) {
+    QString out;
+    for (const char* s : items) {
+        out += QString::fromUtf8(s) + "\n";
+    }
+    return out;
+}
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QStringList qlist(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const auto& s : v) {
+        out << qs(s);
+    }
+    return out;
+}
+
+// A row that feeds `json` on standard input to "calc -".
+void stdin_row(const char* name, const char* json, std::initializer_list<const char*> errors) {
+    QTest::newRow(name) << QStringList{"calc", "-"} << QByteArray(json) << lines(errors);
+}
+
+} // namespace
+
+void TestCli::refused_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("expected");
+
+    const QString hint = "; подробности: fervandix-cli --help\n";
+    QTest::newRow("no arguments") << QStringList{} << QByteArray() << "не указана команда" + hint;
+    QTest::newRow("unknown command")
+        << QStringList{"run", "x.json"} << QByteArray() << "неизвестная команда «run»" + hint;
+    QTest::newRow("no file") << QStringList{"calc"} << QByteArray()
+                             << "calc: не указан файл проекта" + hint;
+    QTest::newRow("extra argument") << QStringList{"calc", "a.json", "b.json"} << QByteArray()
+                                    << "calc: лишний аргумент «b.json»" + hint;
+    QTest::newRow("missing file") << QStringList{"calc", "/nonexistent/project.json"}
+                                  << QByteArray()
+                                  << "/nonexistent/project.json: не удалось открыть файл: " +
+                                         QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n";
+    QTest::newRow("directory") << QStringList{"calc", "/"} << QByteArray()
+                               << "/: не удалось прочитать файл: " +
+                                      QString::fromLocal8Bit(std::strerror(EISDIR)) + "\n";
+
+    // Malformed JSON: one line with the position; columns count characters, not bytes.
+    stdin_row("empty input", "",
+              {"строка 1, столбец 1: некорректный JSON: неожиданный конец данных"});
+    stdin_row(
+        "trailing comma, Cyrillic before it", "{\n  \"pipes\": [\n    {\"name\": \"Ёж\",}\n  ]\n}",
+        {"строка 3, столбец 19: некорректный JSON: синтаксическая ошибка: неожиданный символ «}»"});
+    stdin_row("invalid UTF-8 in a text", "{\"pipes\": [{\"name\": \"\xff\"}]}",
+              {"строка 1, столбец 22: некорректный JSON: недопустимая последовательность UTF-8"});
+    stdin_row(
+        "lone surrogate escape", "{\"pipes\": [{\"name\": \"\\ud800\"}]}",
+        {"строка 1, столбец 28: некорректный JSON: непарный суррогат в \\u-последовательности"});
+    stdin_row("non-finite number", "{\"pipes\": [{\"length_mm\": 1e999}]}",
+              {"строка 1, столбец 30: некорректный JSON: число не помещается в диапазон double: "
+               "1e999"});
+    stdin_row("text after the document", "{} []",
+              {"строка 1, столбец 4: некорректный JSON: лишние символы после конца данных"});
+
+    // The project's shape.
+    stdin_row("not an object", "[]",
+              {"проект: ожидается объект вида {\"pipes\": [...], \"roofs\": [...]}"});
+    stdin_row("shape errors together",
+              "{\"pipes\": {}, \"roofs\": null, \"pipe\": [], \"pipes\": []}",
+              {"pipes: ключ повторяется", "pipe: неизвестный ключ, допустимы только pipes и roofs",
+               "pipes: ожидается массив", "roofs: значение null не допускается"});
+
+    // Pipe fields: every error of every segment is reported, in order.
+    stdin_row("pipe field errors",
+              "{\"pipes\": [7, {\"diameter_mm\": 57, \"diameter_mm\": 60, \"diametr_mm\": 57, "
+              "\"wall_mm\": null, \"ins_thick_mm\": \"30\", \"length_mm\": 50000000.5, "
+              "\"valves\": 1.5, \"strands\": 7, \"ins_material\": \"Вата\", "
+              "\"two_strands_one_run\": 1, \"name\": 5, \"ins_lambda\": 0.0049}]}",
+              {"pipes[1].diameter_mm: ключ повторяется", "pipes[0]: ожидается объект",
+               "pipes[1].diametr_mm: неизвестное поле",
+               "pipes[1].wall_mm: значение null не допускается",
+               "pipes[1].ins_thick_mm: ожидается число",
+               "pipes[1].length_mm: значение 50000000.5 вне диапазона от 1.0 до 50000000.0",
+               "pipes[1].valves: ожидается целое число, получено 1.5",
+               "pipes[1].strands: значение 7 вне диапазона от 1 до 6",
+               "pipes[1].ins_material: значение «Вата» не из списка: «Минеральная вата», "
+               "«Пенополиуретан», «Маты из стекловолокна», «URSA M-25», «Другое»",
+               "pipes[1].two_strands_one_run: ожидается true или false",
+               "pipes[1].name: ожидается строка",
+               "pipes[1].ins_lambda: значение 0.0049 вне диапазона от 0.005 до 1.0"});
+    stdin_row("pipe rules over two fields, reported at the second",
+              "{\"pipes\": [{\"t_req\": 60.5}, {\"t_env_min\": 31, \"t_env_max\": 30.5}, "
+              "{\"strands\": 2.0, \"spiral_k_max\": 1.05}]}",
+              {"pipes[0].t_prod_max: максимальная температура продукта 60.0 ниже требуемой t_req "
+               "60.5",
+               "pipes[1].t_env_max: максимальная температура окружающей среды 30.5 ниже "
+               "минимальной t_env_min 31.0",
+               "pipes[2].spiral_k_max: при нескольких нитях (strands = 2) укладка только прямая, "
+               "коэффициент спиральности должен быть 1.0"});
+    stdin_row(
+        "duplicate names: trimmed, Cyrillic case folded, generated names too",
+        "{\"pipes\": [{\"name\": \"Ёлка\"}, {\"name\": \" ёЛКА \"}, {\"name\": \"Участок 4\"}, "
+        "{}], \"roofs\": [{\"name\": \"Ёлка\"}]}",
+        {"pipes[1].name: Участок с названием «ёЛКА» уже существует.",
+         "pipes[3].name: Участок с названием «Участок 4» уже существует."});
+
+    // Roof fields.
+    stdin_row("drainage rules",
+              "{\"roofs\": [{\"gutter\": true, \"downpipe_length_mm\": 0, \"gutter_length_mm\": 0, "
+              "\"width_mm\": 500, \"length_mm\": 0, \"downpipe_count\": 101}]}",
+              {"roofs[0].width_mm: поле не относится к типу участка «водосток» (gutter = true), "
+               "допустимо только 0",
+               "roofs[0].downpipe_count: значение 101 вне диапазона от 0 до 100",
+               "roofs[0].gutter_length_mm: у водостока длина водостока и длина желоба не могут "
+               "быть обе равны 0"});
+    stdin_row("roof rules",
+              "{\"roofs\": [{\"downpipe_count\": 2, \"two_threads\": true, \"diameter_mm\": 100, "
+              "\"heat_loss_per_m\": 0, \"temp\": 20.5, \"width_mm\": 0, \"gutter\": \"нет\"}]}",
+              {"roofs[0].downpipe_count: поле не относится к типу участка «кровля» (gutter = "
+               "false), допустимо только 0",
+               "roofs[0].two_threads: поле не относится к типу участка «кровля» (gutter = false), "
+               "допустимо только false",
+               "roofs[0].diameter_mm: поле не задаётся: оно берётся из downpipe_diameter_mm",
+               "roofs[0].heat_loss_per_m: ожидается число больше 0, получено 0.0",
+               "roofs[0].temp: значение 20.5 вне диапазона от -20.0 до 20.0",
+               "roofs[0].width_mm: значение 0.0 вне диапазона от 1.0 до 10000.0",
+               "roofs[0].gutter: ожидается true или false"});
+    // Within the page's sizes but with a demand no cable run can meet: refused, not crashed.
+    stdin_row("calculation refuses absurd numbers",
+              "{\"roofs\": [{\"width_mm\": 10000, \"length_mm\": 100000000, "
+              "\"heat_loss_per_m\": 1e9}]}",
+              {"roofs[0]: расчёт невозможен при таких значениях"});
+}
+
+void TestCli::refused() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, expected);
+    std::vector<std::string> argv;
+    for (const auto& a : args) {
+        argv.push_back(a.toStdString());
+    }
+    std::istringstream in(input.toStdString());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::run(argv, in, out, err);
+    QCOMPARE(QString::fromStdString(err.str()), expected);
+    QCOMPARE(qs(out.str()), QString());
+    QCOMPARE(status, 2);
+}
+
+void TestCli::pipe_fields_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<Segment>("expected"); // the last pipe of the project
+
+    const Segment d = models::default_segment("Участок 1");
+    QTest::newRow("all defaults") << QByteArray("{\"pipes\": [{}]}") << d;
+    QTest::newRow("blank name numbered by position")
+        << QByteArray("{\"pipes\": [{\"name\": \"  Линия 1\\t\"}, {\"name\": \"  \"}]}")
+        << d.with({.name = "Участок 2"});
+    QTest::newRow("material brings its conductivity")
+        << QByteArray("{\"pipes\": [{\"ins_material\": \"Пенополиуретан\"}]}")
+        << d.with({.ins_material = "Пенополиуретан", .ins_lambda = 0.035});
+    QTest::newRow("other material keeps the start conductivity")
+        << QByteArray("{\"pipes\": [{\"ins_material\": \"Другое\"}]}")
+        << d.with({.ins_material = "Другое", .ins_lambda = 0.05});
+    QTest::newRow("given conductivity wins")
+        << QByteArray("{\"pipes\": [{\"ins_lambda\": 0.042, \"ins_material\": \"URSA M-25\"}]}")
+        << d.with({.ins_material = "URSA M-25", .ins_lambda = 0.042});
+    QTest::newRow("integers for reals, whole reals for integers, fine decimals kept")
+        << QByteArray("{\"pipes\": [{\"strands\": 2.0, \"valves\": 3, \"drains\": 1.0, "
+                      "\"diameter_mm\": 57.123456, \"t_req\": -5, \"burial_depth_m\": -0.25}]}")
+        << d.with({.diameter_mm = 57.123456,
+                   .t_req = -5.0,
+                   .strands = 2,
+                   .burial_depth_m = -0.25,
+                   .valves = 3.0,
+                   .drains = 1.0});
+    QTest::newRow("inclusive bounds and equal temperatures")
+        << QByteArray("{\"pipes\": [{\"diameter_mm\": 3000, \"length_mm\": 1, \"ins_thick_mm\": 0, "
+                      "\"t_req\": 60, \"t_prod_max\": 60, \"t_env_min\": 30, \"t_env_max\": 30, "
+                      "\"spiral_k_max\": 1.5, \"jacket\": \"Фторполимер\", "
+                      "\"two_strands_one_run\": true, \"supports\": 100000}]}")
+        << d.with({.diameter_mm = 3000.0,
+                   .length_mm = 1.0,
+                   .ins_thick_mm = 0.0,
+                   .t_req = 60.0,
+                   .t_prod_max = 60.0,
+                   .t_env_min = 30.0,
+                   .t_env_max = 30.0,
+                   .jacket = "Фторполимер",
+                   .two_strands_one_run = true,
+                   .spiral_k_max = 1.5,
+                   .supports = 100000.0});
+}
+
+void TestCli::pipe_fields() {
+    QFETCH(QByteArray, json);
+    QFETCH(Segment, expected);
+    const auto reading = cli::read_project(json.toStdString());
+    QCOMPARE(qlist(reading.errors), QStringList());
+    QVERIFY(!reading.project.pipes.empty());
+    QVERIFY(reading.project.pipes.back() == expected);
+}
+
+void TestCli::roof_fields_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<RoofSegment>("expected");
+
+    const RoofSegment roof{.name = "Участок 1",
+                           .width_mm = 500.0,
+                           .length_mm = 10000.0,
+                           .temp = 5.0,
+                           .temp_lower = -5.0};
+    const RoofSegment drain{.name = "Участок 1",
+                            .gutter = true,
+                            .downpipe_diameter_mm = 100.0,
+                            .downpipe_length_mm = 3000.0,
+                            .gutter_diameter_mm = 125.0,
+                            .gutter_length_mm = 10000.0,
+                            .downpipe_count = 1,
+                            .temp = 5.0,
+                            .temp_lower = -5.0,
+                            .two_threads = true,
+                            .diameter_mm = 100.0};
+    QTest::newRow("roof defaults") << QByteArray("{\"roofs\": [{}]}") << roof;
+    QTest::newRow("drainage defaults, diameter derived")
+        << QByteArray("{\"roofs\": [{\"gutter\": true}]}") << drain;
+    RoofSegment wide = drain;
+    wide.name = "Водосток";
+    wide.downpipe_diameter_mm = 250.0;
+    wide.diameter_mm = 250.0;
+    wide.downpipe_length_mm = 0.0;
+    QTest::newRow("drainage with zeros of the roof fields and one length")
+        << QByteArray("{\"roofs\": [{\"name\": \" Водосток \", \"gutter\": true, \"width_mm\": 0, "
+                      "\"length_mm\": 0.0, \"downpipe_diameter_mm\": 250, "
+                      "\"downpipe_length_mm\": 0}]}")
+        << wide;
+    RoofSegment warm = roof;
+    warm.heat_loss_per_m = 250.5;
+    warm.temp = -20.0;
+    warm.temp_lower = 20.0;
+    QTest::newRow("roof with zeros of the drainage fields")
+        << QByteArray("{\"roofs\": [{\"gutter\": false, \"downpipe_count\": 0.0, "
+                      "\"two_threads\": false, \"gutter_length_mm\": 0, "
+                      "\"heat_loss_per_m\": 250.5, \"temp\": -20, \"temp_lower\": 20}]}")
+        << warm;
+}
+
+void TestCli::roof_fields() {
+    QFETCH(QByteArray, json);
+    QFETCH(RoofSegment, expected);
+    const auto reading = cli::read_project(json.toStdString());
+    QCOMPARE(qlist(reading.errors), QStringList());
+    QCOMPARE(reading.project.roofs.size(), std::size_t(1));
+    QVERIFY(reading.project.roofs.front() == expected);
+    QVERIFY(models::consistency_warnings(reading.project.roofs.front()).empty());
+}
+
+void TestCli::writer_keeps_number_kinds() {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["whole_real"] = 21.0;
+    j["integer"] = 21;
+    j["tenth"] = 0.1;
+    j["large"] = 1e20;
+    j["negative_zero"] = -0.0;
+    j["not_a_number"] = std::numeric_limits<double>::quiet_NaN();
+    j["text"] = "Разбито на 2 секции, \"Шаг\"";
+    j["empty"] = nlohmann::ordered_json::array();
+    QCOMPARE(QString::fromStdString(cli::write_json(j, -1)),
+             QString::fromUtf8("{\"whole_real\":21.0,\"integer\":21,\"tenth\":0.1,\"large\":1e+20,"
+                               "\"negative_zero\":-0.0,\"not_a_number\":null,"
+                               "\"text\":\"Разбито на 2 секции, \\\"Шаг\\\"\",\"empty\":[]}"));
+    QCOMPARE(QString::fromStdString(cli::write_json({{"pipes", {1.5}}}, 2)),
+             QString("{\n  \"pipes\": [\n    1.5\n  ]\n}"));
+}
+
+void TestCli::example_project() {
+    QProcess proc;
+    proc.start(FERVANDIX_CLI_PATH, {"calc", FERVANDIX_EXAMPLE_PROJECT});
+    QVERIFY(proc.waitForFinished(60000));
+    QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(proc.readAllStandardError()), QString());
+    QCOMPARE(proc.exitCode(), 0);
+    const QByteArray text = proc.readAllStandardOutput();
+    // The whole of standard output is one JSON document: nothing else is ever printed there.
+    const auto out = nlohmann::json::parse(text.toStdString());
+    QCOMPARE(out.size(), std::size_t(2));
+    QCOMPARE(out["pipes"].size(), std::size_t(3));
+    QCOMPARE(out["roofs"].size(), std::size_t(2));
+
+    // Pipes: the output carries exactly the doubles of an in-process calculation.
+    const Segment d = models::default_segment();
+    const std::vector<Segment> pipes{
+        d.with({.name = "Линия 1",
+                .diameter_mm = 57.0,
+                .length_mm = 120000.0,
+                .valves = 2.0,
+                .supports = 10.0,
+                .flanges = 1.0}),
+        d.with({.name = "Линия 2",
+                .diameter_mm = 108.0,
+                .length_mm = 500000.0,
+                .ins_material = "Пенополиуретан",
+                .ins_lambda = 0.035,
+                .t_req = 40.0,
+                .drains = 1.0}),
+        d.with({.name = "Участок 3"}),
+    };
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        const auto r = calculation::perform_calculation(pipes[i]);
+        const auto& p = out["pipes"][i];
+        QVERIFY(r.success);
+        QCOMPARE(p["success"].get<bool>(), true);
+        QCOMPARE(p["sections"].get<int>(), r.sections);
+        QCOMPARE(p["loss"].get<double>(), r.loss);
+        QCOMPARE(p["length_total"].get<double>(), r.length_total);
+        QCOMPARE(p["breaker_nominal"].get<int>(), r.breaker_nominal);
+        QCOMPARE(p["cabinet_power"].get<double>(), r.cabinet_power);
+        QCOMPARE(qs(p["formatted_cable"].get<std::string>()), qs(r.formatted_cable));
+        QCOMPARE(qs(p["opt_note"].get<std::string>()), qs(r.opt_note));
+        QCOMPARE(qs(p["seg_used"]["name"].get<std::string>()), qs(pipes[i].name));
+        QCOMPARE(p["seg_used"]["length_mm"].get<double>(), r.seg_used.length_mm);
+        QCOMPARE(p["seg_used"]["drains"].get<double>(), r.seg_used.drains);
+        QCOMPARE(p["metrics"]["length_cable"].get<double>(), r.metrics.length_cable.value());
+    }
+    // A split with a drain: the section's share of the drain is fractional and stays exact.
+    QVERIFY(out["pipes"][1]["sections"].get<int>() > 1);
+    QVERIFY(out["pipes"][1]["seg_used"]["drains"].get<double>() < 1.0);
+
+    // Integer entries are JSON integers; whole reals stay reals (21.0, not 21).
+    QVERIFY(out["pipes"][2]["sections"].is_number_integer());
+    QVERIFY(out["pipes"][2]["seg_used"]["strands"].is_number_integer());
+    QVERIFY(out["pipes"][2]["length_total"].is_number_float());
+    QVERIFY(out["pipes"][2]["seg_used"]["t_req"].is_number_float());
+    QVERIFY(text.contains("\"length_total\": 21.0,"));
+    QVERIFY(text.contains("\"t_req\": 20.0,"));
+
+    // Roof split into two sections (shape A) and three downpipes with return (shape B).
+    const auto& roof = out["roofs"][0];
+    QCOMPARE(qs(roof["mark"].get<std::string>()), QString("33ТЛКЛ2-ВТ"));
+    QVERIFY(roof["length"].is_number_float());
+    QCOMPARE(roof["length"].get<double>(), 74.0);
+    QCOMPARE(roof["sections"].get<int>(), 2);
+    QVERIFY(roof["laying_step"].is_number_integer());
+    QCOMPARE(roof["laying_step"].get<int>(), 106);
+    QCOMPARE(qs(roof["opt_note"].get<std::string>()), QString("Разбито на 2 секции, Шаг: 106 мм"));
+    QCOMPARE(roof["power_start_kw"].get<double>(), 4.74);
+    QCOMPARE(roof["breaker"].get<int>(), 25);
+    RoofSegment seg{
+        .name = "Кровля", .width_mm = 1000.0, .length_mm = 7000.0, .temp = 5.0, .temp_lower = -5.0};
+    const auto a = std::get<models::RoofResultA>(roof_calculation::perform_calculation(seg));
+    QCOMPARE(roof["heat"].get<double>(), a.heat);
+    QCOMPARE(roof["power"].get<double>(), a.power);
+
+    const auto& drain = out["roofs"][1];
+    QCOMPARE(qs(drain["length"].get<std::string>()), QString("41.0"));
+    QCOMPARE(qs(drain["power"].get<std::string>()), QString("29.45"));
+    QCOMPARE(qs(drain["laying_step"].get<std::string>()), QString("—"));
+    QCOMPARE(drain["sections"].get<int>(), 3);
+    QCOMPARE(drain["breaker"].get<int>(), 16);
+    QCOMPARE(qs(drain["opt_note"].get<std::string>()),
+             QString("Разбито на 3 секц., С возвратом (2 нитки)"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"

@@ -60,6 +60,20 @@ std::optional<double> parse_number(std::string_view text) {
     return value;
 }
 
+// Whether the conductivity of a material is corrected for temperature: its trimmed, lower-cased
+// name is one of ALLOWED_MATERIALS. The names of the material list are recognised as they
+// stand, which spares folding the text on every trial section.
+bool _is_corrected_material(std::string_view material) {
+    const auto& listed = config::INSULATION_MATERIALS;
+    const auto it = std::find(listed.begin(), listed.end(), material);
+    if (it != listed.end()) {
+        return *it != "Другое";
+    }
+    const std::string name = text::trim_lower(material);
+    return std::find(config::ALLOWED_MATERIALS.begin(), config::ALLOWED_MATERIALS.end(), name) !=
+           config::ALLOWED_MATERIALS.end();
+}
+
 double length_or_zero(const std::optional<Metrics>& metrics) {
     if (!metrics || !metrics->length_cable) {
         return 0.0;
@@ -72,11 +86,10 @@ double length_or_zero(const std::optional<Metrics>& metrics) {
 // ----- Heat loss and cable selection -------------------------------------------------------
 
 double effective_lambda(const Segment& seg) {
-    const std::string name = text::trim_lower(seg.ins_material);
-    const bool corrected =
-        std::find(config::ALLOWED_MATERIALS.begin(), config::ALLOWED_MATERIALS.end(), name) !=
-        config::ALLOWED_MATERIALS.end();
-    if (seg.t_req > 25.0 && corrected) {
+    if (!(seg.t_req > 25.0)) {
+        return seg.ins_lambda;
+    }
+    if (_is_corrected_material(seg.ins_material)) {
         return seg.ins_lambda + 0.0001 * (seg.t_req + seg.t_env_max);
     }
     return seg.ins_lambda;
@@ -114,8 +127,11 @@ std::string select_cable_zone(std::string_view zone, double t_req, double /*t_ex
     const double t = t_req;
     const double target = loss_lin_value / strands;
     const double k = spiral_k_max;
-    const std::string z = text::to_upper(text::trim(zone));
-    const config::Family* family = config::find_family(z);
+    // Internal callers pass the exact code; fold only what does not match as given.
+    const config::Family* family = config::find_family(zone);
+    if (family == nullptr) {
+        family = config::find_family(text::to_upper(text::trim(zone)));
+    }
     if (family == nullptr || beyond_product_limit(*family, t)) {
         return ERR_TEXT;
     }
@@ -144,8 +160,10 @@ std::string select_cable_default(double t_req, double t_prod_max, double t_expos
 
 Threshold cable_threshold(double t_req, std::string_view cable_mark) {
     const double t = t_req;
-    const std::string mark = text::to_upper(text::trim(cable_mark));
-    const config::PowerCurve* curve = config::find_power_curve(mark);
+    const config::PowerCurve* curve = config::find_power_curve(cable_mark);
+    if (curve == nullptr) {
+        curve = config::find_power_curve(text::to_upper(text::trim(cable_mark)));
+    }
     if (curve == nullptr) {
         return ERR_TEXT;
     }
@@ -226,6 +244,10 @@ AttemptResult attempt_split(const Segment& seg, std::string note, Selector selec
     // segment are the same for all sections and need not be copied a hundred times.
     Segment segN = seg;
     segN.t_exposure_max = override_exposure_max.value_or(seg.t_exposure_max);
+    // The limits depend on the mark and the segment's switch-on temperature only; a mark
+    // normally stays the same for every section count.
+    std::string limits_mark;
+    config::Limits limits{};
     for (int n = 1; n <= 100; ++n) {
         segN.length_mm = seg.length_mm / n;
         segN.valves = seg.valves / n;
@@ -236,7 +258,10 @@ AttemptResult attempt_split(const Segment& seg, std::string note, Selector selec
         if (mN.mark == models::ERR || !mN.length_cable) {
             continue;
         }
-        const config::Limits limits = config::get_limits(mN.mark, seg.t_min_on);
+        if (mN.mark != limits_mark) {
+            limits = config::get_limits(mN.mark, seg.t_min_on);
+            limits_mark = mN.mark;
+        }
         if (*mN.length_cable <= limits.second) {
             return AttemptResult{
                 true, n, std::move(mN), std::move(segN), std::move(note), std::move(selector_used)};

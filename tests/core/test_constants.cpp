@@ -1,4 +1,5 @@
 #include "config/constants.h"
+#include "utils/text_utils.h"
 
 #include <QtTest>
 
@@ -132,6 +133,15 @@ void TestConstants::catalogue_is_complete() {
         QCOMPARE(config::material_lambda(material).has_value(), material != "Другое");
     }
     QCOMPARE(*config::material_lambda("Пенополиуретан"), 0.035);
+    // The temperature correction recognises the listed names as they stand: the first four
+    // materials are exactly the corrected ones.
+    for (std::size_t i = 0; i < config::INSULATION_MATERIALS.size(); ++i) {
+        const std::string folded = text::trim_lower(config::INSULATION_MATERIALS[i]);
+        const bool corrected =
+            std::find(config::ALLOWED_MATERIALS.begin(), config::ALLOWED_MATERIALS.end(), folded) !=
+            config::ALLOWED_MATERIALS.end();
+        QCOMPARE(corrected, i < 4);
+    }
 }
 
 void TestConstants::start_current_follows_length_table() {

@@ -25,6 +25,10 @@ std::string element_place(std::string_view parent, std::size_t index) {
 
 namespace {
 
+// A project needs three levels; far deeper nesting only costs memory (the places of nested
+// values grow with the depth) and is refused.
+constexpr std::size_t MAX_DEPTH = 64;
+
 // Builds the document from parser events. nlohmann's own DOM builder overwrites a repeated key;
 // this one keeps the first value and records the place of the repetition instead.
 class StrictBuilder : public nlohmann::json_sax<ordered_json> {
@@ -64,6 +68,7 @@ class StrictBuilder : public nlohmann::json_sax<ordered_json> {
         return false;
     }
 
+    bool too_deep = false;
     std::size_t error_position = 0;
     std::string error_token;
     int error_id = 0;
@@ -110,6 +115,10 @@ class StrictBuilder : public nlohmann::json_sax<ordered_json> {
     }
 
     bool open(ordered_json&& container) {
+        if (frames_.size() >= MAX_DEPTH) {
+            too_deep = true;
+            return false;
+        }
         auto [node, place] = store(std::move(container));
         frames_.push_back(Frame{node, std::move(place), {}, {}, false});
         return true;
@@ -183,6 +192,31 @@ std::string describe(const StrictBuilder& b, std::string_view text, std::size_t 
     return "синтаксическая ошибка";
 }
 
+// Byte offset of the bracket that opens a level deeper than MAX_DEPTH.
+std::size_t too_deep_offset(std::string_view text) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > MAX_DEPTH) {
+                return i;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
 // Byte offset of the character the parser stopped at. The parser's position counts the bytes
 // it has consumed, the offending one included.
 std::size_t stop_offset(std::string_view text, std::size_t consumed) {
@@ -219,10 +253,16 @@ JsonDocument read_json(std::string_view text) {
     StrictBuilder builder(doc.value, doc.repeated_keys);
     const bool ok = ordered_json::sax_parse(text.begin(), text.end(), &builder,
                                             nlohmann::json::input_format_t::json, true);
-    if (!ok) {
+    if (builder.too_deep) {
+        const auto [line, column] = line_column(text, too_deep_offset(text));
+        doc.error = JsonSyntaxError{line, column,
+                                    "вложенность глубже " + std::to_string(MAX_DEPTH) + " уровней"};
+    } else if (!ok) {
         const std::size_t at = stop_offset(text, builder.error_position);
         const auto [line, column] = line_column(text, at);
         doc.error = JsonSyntaxError{line, column, describe(builder, text, at)};
+    }
+    if (doc.error) {
         doc.value = nullptr;
         doc.repeated_keys.clear();
     }

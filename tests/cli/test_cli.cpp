@@ -103,6 +103,12 @@ void TestCli::refused_data() {
     stdin_row("text after the document", "{} []",
               {"строка 1, столбец 4: некорректный JSON: лишние символы после конца данных"});
 
+    // Deep nesting is refused before it costs memory; the position is the first bracket too deep.
+    QTest::newRow("nesting too deep")
+        << QStringList{"calc", "-"}
+        << QByteArray("{\"pipes\": ") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+        << lines({"строка 1, столбец 74: некорректный JSON: вложенность глубже 64 уровней"});
+
     // The project's shape.
     stdin_row("not an object", "[]",
               {"проект: ожидается объект вида {\"pipes\": [...], \"roofs\": [...]}"});

@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace fervandix::ooxml {
 
@@ -163,11 +165,21 @@ Result<std::string> Package::save() const {
 
     zip_error_t error;
     zip_error_init(&error);
-    const char* data = _bytes ? _bytes->data() : nullptr;
+    // libzip releases the buffer it reads from once the new archive is committed, so it gets a
+    // copy of its own, allocated the way it frees it.
     const std::size_t size = _bytes ? _bytes->size() : 0;
-    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
-    if (source == nullptr)
+    void* data = nullptr;
+    if (size > 0) {
+        data = std::malloc(size);
+        if (data == nullptr)
+            return make_error("cannot write the archive: out of memory");
+        std::memcpy(data, _bytes->data(), size);
+    }
+    zip_source_t* source = zip_source_buffer_create(data, size, 1, &error);
+    if (source == nullptr) {
+        std::free(data);
         return make_error("cannot write the archive: " + zip_error_text(&error));
+    }
     // The archive writes its result back into this source; keep it alive past zip_close.
     zip_source_keep(source);
     struct SourceFree {

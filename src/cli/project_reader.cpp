@@ -320,6 +320,8 @@ void read_roof(Reader& r, const Json& obj, const std::string& at, std::size_t in
     // The type decides the start values and which fields belong to the segment.
     const auto type = obj.find("gutter");
     const bool gutter = type != obj.end() && type->is_boolean() && type->get<bool>();
+    // With the type itself unreadable, fields are only checked against their own ranges.
+    const bool type_known = type == obj.end() || type->is_boolean();
     roof = default_roof(gutter);
     std::set<std::string_view> bad;
     for (const auto& [key, v] : obj.items()) {
@@ -335,7 +337,8 @@ void read_roof(Reader& r, const Json& obj, const std::string& at, std::size_t in
             bad.insert("");
             continue;
         }
-        const bool own = f->scope == Scope::Both || (f->scope == Scope::Drainage) == gutter;
+        const bool own =
+            !type_known || f->scope == Scope::Both || (f->scope == Scope::Drainage) == gutter;
         const auto s = r.value(
             *f, v, place,
             own ? "" : (gutter ? "«водосток» (gutter = true)" : "«кровля» (gutter = false)"));

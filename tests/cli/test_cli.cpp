@@ -162,7 +162,7 @@ void TestCli::refused_data() {
                "быть обе равны 0"});
     stdin_row("roof rules",
               "{\"roofs\": [{\"downpipe_count\": 2, \"two_threads\": true, \"diameter_mm\": 100, "
-              "\"heat_loss_per_m\": 0, \"temp\": 20.5, \"width_mm\": 0, \"gutter\": \"нет\"}]}",
+              "\"heat_loss_per_m\": 0, \"temp\": 20.5, \"width_mm\": 0}]}",
               {"roofs[0].downpipe_count: поле не относится к типу участка «кровля» (gutter = "
                "false), допустимо только 0",
                "roofs[0].two_threads: поле не относится к типу участка «кровля» (gutter = false), "
@@ -170,8 +170,11 @@ void TestCli::refused_data() {
                "roofs[0].diameter_mm: поле не задаётся: оно берётся из downpipe_diameter_mm",
                "roofs[0].heat_loss_per_m: ожидается число больше 0, получено 0.0",
                "roofs[0].temp: значение 20.5 вне диапазона от -20.0 до 20.0",
-               "roofs[0].width_mm: значение 0.0 вне диапазона от 1.0 до 10000.0",
-               "roofs[0].gutter: ожидается true или false"});
+               "roofs[0].width_mm: значение 0.0 вне диапазона от 1.0 до 10000.0"});
+    stdin_row("unreadable type: fields checked by range only",
+              "{\"roofs\": [{\"gutter\": 1, \"downpipe_count\": 2, \"width_mm\": 0}]}",
+              {"roofs[0].gutter: ожидается true или false",
+               "roofs[0].width_mm: значение 0.0 вне диапазона от 1.0 до 10000.0"});
     // Within the page's sizes but with a demand no cable run can meet: refused, not crashed.
     stdin_row("calculation refuses absurd numbers",
               "{\"roofs\": [{\"width_mm\": 10000, \"length_mm\": 100000000, "

@@ -123,8 +123,29 @@ class Reader {
   public:
     explicit Reader(std::vector<std::string>& errors) : errors_(errors) {}
 
+    // One line per error: control characters from keys or texts of the file are shown escaped
+    // so that a key or name with a line break cannot split or forge a line.
     void error(std::string_view place, std::string_view message) {
-        errors_.push_back(std::string(place) + ": " + std::string(message));
+        std::string line;
+        const std::string raw = std::string(place) + ": " + std::string(message);
+        for (const char c : raw) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '\n') {
+                line += "\\n";
+            } else if (c == '\t') {
+                line += "\\t";
+            } else if (c == '\r') {
+                line += "\\r";
+            } else if (u < 0x20 || u == 0x7F) {
+                static const char hex[] = "0123456789abcdef";
+                line += "\\u00";
+                line += hex[u >> 4];
+                line += hex[u & 0xF];
+            } else {
+                line += c;
+            }
+        }
+        errors_.push_back(std::move(line));
     }
 
     // Reads one field value, reporting what is wrong with it. `foreign` names the segment type when

@@ -135,6 +135,10 @@ void TestCli::refused_data() {
                "pipes[1].two_strands_one_run: ожидается true или false",
                "pipes[1].name: ожидается строка",
                "pipes[1].ins_lambda: значение 0.0049 вне диапазона от 0.005 до 1.0"});
+    stdin_row("control characters in keys and names stay on one line",
+              "{\"pipes\": [{\"a\\nb\": 1, \"name\": \"x\\u0001\"}, {\"name\": \"X\\u0001\"}]}",
+              {"pipes[0].a\\nb: неизвестное поле",
+               "pipes[1].name: Участок с названием «X\\u0001» уже существует."});
     stdin_row("pipe rules over two fields, reported at the second",
               "{\"pipes\": [{\"t_req\": 60.5}, {\"t_env_min\": 31, \"t_env_max\": 30.5}, "
               "{\"strands\": 2.0, \"spiral_k_max\": 1.05}]}",

@@ -83,22 +83,30 @@ class StrictBuilder : public nlohmann::json_sax<ordered_json> {
         bool pending_repeated = false;
     };
 
-    // Stores a value where the parser is and returns where it went with its place.
-    std::pair<ordered_json*, std::string> store(ordered_json&& v) {
+    // The place the next value takes; only containers need it, for the places of their keys.
+    std::string next_place() const {
+        if (frames_.empty()) {
+            return {};
+        }
+        const Frame& f = frames_.back();
+        return f.node->is_array() ? element_place(f.place, f.node->size())
+                                  : child_place(f.place, f.pending_key);
+    }
+
+    // Stores a value where the parser is and returns where it went.
+    ordered_json* store(ordered_json&& v) {
         if (frames_.empty()) {
             root_ = std::move(v);
-            return {&root_, std::string()};
+            return &root_;
         }
         Frame& f = frames_.back();
         if (f.node->is_array()) {
-            const std::size_t index = f.node->size();
             f.node->push_back(std::move(v));
-            return {&f.node->back(), element_place(f.place, index)};
+            return &f.node->back();
         }
-        std::string place = child_place(f.place, f.pending_key);
         if (f.pending_repeated) {
             discarded_.push_back(std::move(v));
-            return {&discarded_.back(), std::move(place)};
+            return &discarded_.back();
         }
         // Append without ordered_map's linear search for an existing key: the key set above
         // has already ruled that out, and large objects would otherwise cost quadratic time.
@@ -106,7 +114,7 @@ class StrictBuilder : public nlohmann::json_sax<ordered_json> {
         auto& vec = static_cast<std::vector<ordered_json::object_t::value_type,
                                             ordered_json::object_t::allocator_type>&>(items);
         vec.emplace_back(f.pending_key, std::move(v));
-        return {&vec.back().second, std::move(place)};
+        return &vec.back().second;
     }
 
     bool put(ordered_json&& v) {
@@ -119,7 +127,8 @@ class StrictBuilder : public nlohmann::json_sax<ordered_json> {
             too_deep = true;
             return false;
         }
-        auto [node, place] = store(std::move(container));
+        std::string place = next_place();
+        ordered_json* node = store(std::move(container));
         frames_.push_back(Frame{node, std::move(place), {}, {}, false});
         return true;
     }

@@ -5,8 +5,6 @@
 
 #include <QtTest>
 
-#include <zip.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,42 +55,6 @@ QJsonObject python_dump(const QString& kind, const QString& path, QString& error
     return doc.object();
 }
 
-// Raw stored form of each entry: compressed bytes, checksum and time, as libzip reports them.
-struct RawEntry {
-    std::string compressed;
-    zip_uint32_t crc = 0;
-    time_t mtime = 0;
-    bool operator==(const RawEntry&) const = default;
-};
-
-std::map<std::string, RawEntry> raw_entries(const std::string& bytes) {
-    std::map<std::string, RawEntry> out;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    if (archive == nullptr) {
-        zip_source_free(source);
-        return out;
-    }
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t stat;
-        zip_stat_index(archive, index, 0, &stat);
-        RawEntry entry;
-        entry.crc = stat.crc;
-        entry.mtime = stat.mtime;
-        entry.compressed.resize(stat.comp_size);
-        zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
-        zip_fread(file, entry.compressed.data(), stat.comp_size);
-        zip_fclose(file);
-        out[stat.name] = entry;
-    }
-    zip_discard(archive);
-    return out;
-}
-
 std::vector<std::string> entry_order(const std::string& bytes) {
     auto package = Package::open(bytes);
     return package ? package.value().entry_names() : std::vector<std::string>{};
@@ -111,6 +73,27 @@ std::uint32_t le(const std::string& bytes, std::size_t at, int width) {
     for (int i = width - 1; i >= 0; --i)
         value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
+}
+
+// Each entry's stored record exactly as it lies in the archive: local header (with time, flags,
+// checksum, sizes and extra fields) followed by the compressed data.
+std::map<std::string, std::string> raw_entries(const std::string& bytes) {
+    std::map<std::string, std::string> out;
+    const auto end = bytes.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos)
+        return out;
+    std::size_t at = le(bytes, end + 16, 4);
+    const std::uint32_t count = le(bytes, end + 10, 2);
+    for (std::uint32_t i = 0; i < count && at + 46 <= bytes.size(); ++i) {
+        const std::uint32_t compressed = le(bytes, at + 20, 4);
+        const std::uint32_t name_length = le(bytes, at + 28, 2);
+        const std::size_t local = le(bytes, at + 42, 4);
+        const std::string name = bytes.substr(at + 46, name_length);
+        const std::size_t header = 30 + le(bytes, local + 26, 2) + le(bytes, local + 28, 2);
+        out[name] = bytes.substr(local, header + compressed);
+        at += 46 + name_length + le(bytes, at + 30, 2) + le(bytes, at + 32, 2);
+    }
+    return out;
 }
 
 // Header ids of every extra field in the central directory, plus 0xFFFF when a ZIP64 end
@@ -257,8 +240,10 @@ void TestOoxml::package_rewrites_only_changed_entries() {
             continue;
         QVERIFY2(after.count(name) && after.at(name) == entry, name.c_str());
     }
-    // A rewritten entry keeps its time stamp; needless ZIP64 records make readers complain.
-    QCOMPARE(after.at("docProps/core.xml").mtime, before.at("docProps/core.xml").mtime);
+    // A rewritten entry keeps its time stamp (bytes 10-13 of its local header); needless ZIP64
+    // records make readers complain.
+    QCOMPARE(after.at("docProps/core.xml").substr(10, 4),
+             before.at("docProps/core.xml").substr(10, 4));
     QCOMPARE(extra_field_ids(saved.value()), std::vector<std::uint32_t>{});
 
     // The same changes give the same bytes.

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ std::string utf8(std::u16string_view text) {
     std::string out(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, source, length, out.data(), size, nullptr, nullptr);
     return out;
+}
+
+// Ends the process at once, with abort()'s status 3. The C runtime's abort() may report through a
+// message box in a GUI-subsystem program and wait for a click, which nobody may be there to give.
+[[noreturn]] void abort_now() {
+    std::fflush(nullptr);
+    std::_Exit(3);
 }
 
 std::wstring ascii_wide(std::string_view name) {
@@ -131,11 +139,11 @@ class WinPlatform : public Platform {
     void remove_variable(std::string_view name) override {
         SetEnvironmentVariableW(ascii_wide(name).c_str(), nullptr);
     }
-    [[noreturn]] void abort_process() override { std::abort(); }
+    [[noreturn]] void abort_process() override { abort_now(); }
     [[noreturn]] void fail_expansion(std::u16string_view spec) override {
         std::fprintf(stderr, "Error, couldn't runtime expand spec '%s'.\n", utf8(spec).c_str());
         std::fflush(stderr);
-        std::abort();
+        abort_now();
     }
 
   private:
@@ -206,12 +214,13 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 // Path used to decide whether another process runs this same executable: the final path of the
 // file, without the "\\?\" prefix where a plain path says the same, and with its directory in
-// 8.3 form so that differently spelled routes to one file compare equal.
-std::wstring normalised_path(const wchar_t* path) {
+// 8.3 form so that differently spelled routes to one file compare equal. Nothing when the file
+// cannot be opened.
+std::optional<std::wstring> normalised_path(const wchar_t* path) {
     HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        std::abort();
+        return std::nullopt;
     }
     std::wstring result = path;
     using FinalPathFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
@@ -222,7 +231,7 @@ std::wstring normalised_path(const wchar_t* path) {
         std::vector<wchar_t> buffer(OWN_PATH_CAPACITY);
         const DWORD n = final_path(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
         if (n >= buffer.size()) {
-            std::abort();
+            abort_now();
         }
         if (n > 0) {
             result.assign(buffer.data(), n);
@@ -250,7 +259,7 @@ std::wstring normalised_path(const wchar_t* path) {
         const DWORD n = GetShortPathNameW(directory.c_str(), shortened.data(),
                                           static_cast<DWORD>(shortened.size()));
         if (n >= shortened.size()) {
-            std::abort();
+            abort_now();
         }
         if (n > 0) {
             result = std::wstring(shortened.data(), n) + result.substr(cut);
@@ -264,7 +273,7 @@ const std::wstring& own_path() {
         std::vector<wchar_t> buffer(OWN_PATH_CAPACITY);
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), OWN_PATH_CAPACITY);
         if (n == 0 || n >= OWN_PATH_CAPACITY) {
-            std::abort();
+            abort_now();
         }
         return std::wstring(buffer.data(), n);
     }();
@@ -272,7 +281,13 @@ const std::wstring& own_path() {
 }
 
 const std::wstring& own_normalised_path() {
-    static const std::wstring path = normalised_path(own_path().c_str());
+    static const std::wstring path = [] {
+        auto normalised = normalised_path(own_path().c_str());
+        if (!normalised) {
+            abort_now();
+        }
+        return *normalised;
+    }();
     return path;
 }
 
@@ -290,13 +305,15 @@ bool started_by_parent(Platform& platform) {
             std::vector<wchar_t> buffer(PARENT_PATH_CAPACITY);
             const DWORD n =
                 K32GetModuleFileNameExW(process, nullptr, buffer.data(), PARENT_PATH_CAPACITY);
-            std::wstring parent_path;
+            // A process whose executable cannot be opened is not an instance of this one; a
+            // stale variable naming it must not stop the program.
+            std::optional<std::wstring> parent_path;
             if (n > 0) {
                 parent_path = normalised_path(buffer.data());
             }
             const std::wstring& own = own_normalised_path();
             CloseHandle(process);
-            child = n > 0 && parent_path == own;
+            child = parent_path && *parent_path == own;
         }
     }
     if (!child) {
@@ -343,7 +360,7 @@ int start_child(Platform& platform, const wchar_t* argv0) {
     std::vector<wchar_t> application(PATH_CAPACITY);
     const DWORD length = GetModuleFileNameW(nullptr, application.data(), PATH_CAPACITY);
     if (length == 0 || length >= PATH_CAPACITY) {
-        std::abort();
+        abort_now();
     }
 
     // The child gets the parent's own command line back, split the way the shell splits it,
@@ -358,7 +375,7 @@ int start_child(Platform& platform, const wchar_t* argv0) {
     }
     const auto line = join_command_line(arguments);
     if (!line) {
-        std::abort();
+        abort_now();
     }
     std::vector<wchar_t> command(line->begin(), line->end());
     command.push_back(L'\0');
@@ -449,7 +466,7 @@ int run(int argc, wchar_t** argv) {
         }
         const std::u16string target = unpack_dir + u'\\' + name;
         if (target.size() >= PATH_CAPACITY) {
-            std::abort();
+            abort_now();
         }
         if (library.empty()) {
             library = target;

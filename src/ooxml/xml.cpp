@@ -21,11 +21,30 @@ struct CtxtFree {
     void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
 };
 
+void ignore_message(void*, const char*, ...) {}
+
+// Some libxml2 complaints (encoding errors) bypass the parser options and go to the generic
+// handler, which prints to stderr; the reason reaches the caller through the parse error anyway.
+class QuietGenericErrors {
+  public:
+    QuietGenericErrors() : _handler(xmlGenericError), _context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, ignore_message);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(_context, _handler); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+  private:
+    xmlGenericErrorFunc _handler;
+    void* _context;
+};
+
 } // namespace
 
 Result<DocPtr> parse(std::string_view data, const std::string& part_name) {
     if (data.size() > static_cast<std::size_t>(INT_MAX))
         return make_error("part \"" + part_name + "\" is too large");
+    QuietGenericErrors quiet;
     std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt)
         return make_error("out of memory while reading \"" + part_name + "\"");

@@ -73,6 +73,8 @@ class TestLauncherWine : public QObject {
     void failures();
     void stale_parent_variable_data();
     void stale_parent_variable();
+    void cleanup_retries_on_a_held_file_data();
+    void cleanup_retries_on_a_held_file();
 
   private:
     QProcessEnvironment wine_environment() const;
@@ -293,6 +295,39 @@ void TestLauncherWine::stale_parent_variable() {
     QCOMPARE(report.values.value("ZEPHYN_ONEFILE_START"), QString());
     QCOMPARE(report.args, (QStringList{windows_path(WIN_DIR + "/launcher-test.exe"), "one"}));
     QCOMPARE(unpack_dirs(), QStringList());
+}
+
+void TestLauncherWine::cleanup_retries_on_a_held_file_data() {
+    QTest::addColumn<int>("hold_ms");
+    QTest::addColumn<bool>("removed");
+    // The parent deletes, then retries for about 2 s; a file held longer stays behind silently.
+    QTest::newRow("released during the retries") << 500 << true;
+    QTest::newRow("held past the retries") << 8000 << false;
+}
+
+void TestLauncherWine::cleanup_retries_on_a_held_file() {
+    QFETCH(int, hold_ms);
+    QFETCH(bool, removed);
+    const QString report_path = work_.filePath(QString("report%1.txt").arg(++report_count_));
+    const Run result =
+        run("launcher-test.exe", {},
+            {{"FERVANDIX_TEST_REPORT", windows_path(report_path)},
+             {"FERVANDIX_TEST_HOLDER", windows_path(WIN_DIR + "/launcher_test_sleeper.exe")},
+             {"FERVANDIX_TEST_HOLD_MS", QString::number(hold_ms)},
+             {STATUS_ENV, "5"}});
+    QCOMPARE(result.status, 5);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.err, QString());
+    const QString parent = Report::read(report_path).values.value("ZEPHYN_ONEFILE_PARENT");
+    QVERIFY(!parent.isEmpty());
+    const QString folder = temp_ + "/VALMO_" + parent;
+    QCOMPARE(QFileInfo::exists(folder), !removed);
+    if (!removed) {
+        QVERIFY(QFileInfo::exists(folder + "/readme.txt"));
+        // Later tests expect no folder left; wait for the holder to end before removing it.
+        QTest::qWait(hold_ms);
+        QVERIFY(QDir(folder).removeRecursively());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLauncherWine)

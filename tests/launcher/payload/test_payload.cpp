@@ -1,7 +1,8 @@
 // Application library used by the launcher tests under Wine. `run_code` writes what it received
 // to the file named by FERVANDIX_TEST_REPORT (one "key hex-of-UTF-8" line per item), copies the
-// folder it was loaded from to FERVANDIX_TEST_SNAPSHOT when that is set, and returns
-// FERVANDIX_TEST_STATUS (default 0).
+// folder it was loaded from to FERVANDIX_TEST_SNAPSHOT when that is set, has the program named by
+// FERVANDIX_TEST_HOLDER hold readme.txt of that folder open for FERVANDIX_TEST_HOLD_MS when set,
+// and returns FERVANDIX_TEST_STATUS (default 0).
 
 #include <windows.h>
 
@@ -59,6 +60,30 @@ void copy_tree(const std::wstring& from, const std::wstring& to) {
     FindClose(search);
 }
 
+// Starts `holder` on `file` and returns once the file can no longer be opened by anyone else.
+void hold_open(const std::wstring& holder, const std::wstring& file, const std::wstring& ms) {
+    std::wstring command = L"\"" + holder + L"\" \"" + file + L"\" " + ms;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info)) {
+        return;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        HANDLE probe = CreateFileW(file.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        CloseHandle(probe);
+        Sleep(50);
+    }
+}
+
 } // namespace
 
 extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv) {
@@ -90,6 +115,15 @@ extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv) {
         GetModuleFileNameW(self, path, 4096);
         std::wstring folder = path;
         copy_tree(folder.substr(0, folder.rfind(L'\\')), snapshot);
+    }
+
+    std::wstring holder;
+    std::wstring hold_ms;
+    if (variable(L"FERVANDIX_TEST_HOLDER", holder) &&
+        variable(L"FERVANDIX_TEST_HOLD_MS", hold_ms)) {
+        GetModuleFileNameW(self, path, 4096);
+        std::wstring folder = path;
+        hold_open(holder, folder.substr(0, folder.rfind(L'\\')) + L"\\readme.txt", hold_ms);
     }
 
     std::wstring target;

@@ -1,6 +1,7 @@
 #include "ooxml/package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +30,82 @@ struct FileCloser {
 // twice gives the same bytes.
 constexpr zip_uint16_t FIXED_DOS_TIME = 0;
 constexpr zip_uint16_t FIXED_DOS_DATE = (0 << 9) | (1 << 5) | 1;
+
+// Entry data deflated here, handed to libzip as already compressed. libzip would otherwise
+// compress a replaced entry at its slowest level whatever level is asked for; this way every
+// written entry gets the same level and libzip only copies bytes.
+struct Deflated {
+    std::string data;
+    zip_stat_t stat{};
+    std::size_t offset = 0;
+    zip_error_t error{};
+};
+
+constexpr int DEFLATE_LEVEL = 6;
+
+Deflated* deflate_entry(const std::string& content) {
+    auto entry = std::make_unique<Deflated>();
+    z_stream stream{};
+    if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return nullptr;
+    entry->data.resize(deflateBound(&stream, static_cast<uLong>(content.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(entry->data.data());
+    stream.avail_out = static_cast<uInt>(entry->data.size());
+    const int result = deflate(&stream, Z_FINISH);
+    entry->data.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return nullptr;
+
+    zip_stat_init(&entry->stat);
+    entry->stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    entry->stat.size = content.size();
+    entry->stat.comp_size = entry->data.size();
+    entry->stat.comp_method = ZIP_CM_DEFLATE;
+    entry->stat.crc = static_cast<zip_uint32_t>(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(content.data()),
+              static_cast<uInt>(content.size())));
+    zip_error_init(&entry->error);
+    return entry.release();
+}
+
+zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* entry = static_cast<Deflated*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        entry->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::size_t left = entry->data.size() - entry->offset;
+        const std::size_t count = std::min<std::size_t>(left, static_cast<std::size_t>(length));
+        std::memcpy(data, entry->data.data() + entry->offset, count);
+        entry->offset += count;
+        return static_cast<zip_int64_t>(count);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT:
+        if (length < sizeof(zip_stat_t))
+            return -1;
+        std::memcpy(data, &entry->stat, sizeof(zip_stat_t));
+        return sizeof(zip_stat_t);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&entry->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&entry->error);
+        delete entry;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+    default:
+        zip_error_set(&entry->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
 
 } // namespace
 
@@ -200,9 +277,16 @@ Result<std::string> Package::save() const {
     };
 
     auto put = [&](const std::string& name, const std::string& content) -> Status {
-        zip_source_t* entry = zip_source_buffer(archive.get(), content.data(), content.size(), 0);
-        if (entry == nullptr)
+        if (content.size() > MAX_ENTRY_SIZE)
+            return make_error("entry \"" + name + "\" is too large to store");
+        Deflated* deflated = deflate_entry(content);
+        if (deflated == nullptr)
+            return make_error("cannot compress entry \"" + name + "\"");
+        zip_source_t* entry = zip_source_function(archive.get(), deflated_source, deflated);
+        if (entry == nullptr) {
+            deflated_source(deflated, nullptr, 0, ZIP_SOURCE_FREE);
             return fail("cannot store entry \"" + name + "\"");
+        }
         const zip_int64_t existing = zip_name_locate(archive.get(), name.c_str(), 0);
         zip_uint64_t index = 0;
         if (existing >= 0) {
@@ -229,7 +313,8 @@ Result<std::string> Package::save() const {
             index = static_cast<zip_uint64_t>(added);
             zip_file_set_dostime(archive.get(), index, FIXED_DOS_TIME, FIXED_DOS_DATE, 0);
         }
-        if (zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, 6) != 0)
+        // The data arrives deflated; this keeps libzip from inflating it again to store it.
+        if (zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, 0) != 0)
             return fail("cannot compress entry \"" + name + "\"");
         return {};
     };

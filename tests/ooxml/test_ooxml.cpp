@@ -208,7 +208,8 @@ class TestOoxml : public QObject {
     void save_with_unicode_name_replaces_atomically();
     void save_failures_data();
     void save_failures();
-    void save_into_read_only_directory();
+    void save_without_write_permission_data();
+    void save_without_write_permission();
 };
 
 void TestOoxml::package_rewrites_only_changed_entries() {
@@ -837,7 +838,7 @@ void TestOoxml::save_failures() {
 
 namespace {
 
-// The unprivileged half of save_into_read_only_directory: saves a blank workbook to the path
+// The unprivileged half of save_without_write_permission: saves a blank workbook to the path
 // and reports the outcome through the exit status.
 int save_into(const char* path) {
     auto blank = Workbook::blank("ТТР");
@@ -852,14 +853,26 @@ int save_into(const char* path) {
 
 } // namespace
 
-void TestOoxml::save_into_read_only_directory() {
+void TestOoxml::save_without_write_permission_data() {
+    QTest::addColumn<int>("directory_mode");
+    QTest::addColumn<int>("file_mode");
+    // Root ignores permission bits: the save then runs as "nobody" in a child process, to whom
+    // the root-owned directory and file are read-only as the modes say.
+    const bool as_root = ::geteuid() == 0;
+    QTest::newRow("read-only directory") << (as_root ? 0x7755 : 0x5555) << 0x6644;
+    // Renaming over the file would succeed, but its owner made it read-only.
+    QTest::newRow("read-only file") << (as_root ? 0x7777 : 0x7755) << 0x4444;
+}
+
+void TestOoxml::save_without_write_permission() {
+    QFETCH(int, directory_mode);
+    QFETCH(int, file_mode);
     QTemporaryDir dir;
     const QString path = dir.filePath("ТТР – занят.xlsx");
     QVERIFY(write_bytes(path, "old content"));
-    // Root ignores permission bits: the save then runs as "nobody" in a child process.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions::fromInt(file_mode)));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(directory_mode)));
     const bool as_root = ::geteuid() == 0;
-    QVERIFY(QFile::setPermissions(dir.path(), as_root ? QFileDevice::Permissions::fromInt(0x7755)
-                                                      : QFileDevice::Permissions::fromInt(0x5555)));
     int outcome = -1;
     QString message;
     if (as_root) {

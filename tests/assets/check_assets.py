@@ -341,12 +341,47 @@ def check_reproducible(assets, generator):
                     expect_eq(len(times), 1, f"{name}: zip entry timestamps")
 
 
+def check_written(folder):
+    """Templates filled by the program's own OOXML layer (see test_assets.cpp): the values are
+    there, they show in the template's look, and the totals are recomputed on opening."""
+    import docx
+    from docx.enum.text import WD_ALIGN_PARAGRAPH
+
+    doc = docx.Document(os.path.join(folder, "questionnaire.docx"))
+    p = doc.tables[0].rows[2].cells[1].paragraphs[0]
+    expect_eq([r.text for r in p.runs], ["219 мм"], "written questionnaire: value runs")
+    expect_eq(effective_font(p, p.runs[0]), ("Times New Roman", 14.0), "written questionnaire: value font")
+    expect_eq(p.alignment, WD_ALIGN_PARAGRAPH.CENTER, "written questionnaire: value alignment")
+
+    wb = load(os.path.join(folder, "ttr.xlsx"))
+    ws = wb["Лист1"]
+    expect_eq([ws.cell(4, c).value for c in (1, 2, 3)], ["Участок 7", 12.5, "33ТЛКЛ2-ВТ"],
+              "written calculation table: row 4")
+    for c in range(1, 4):
+        written, sample = ws.cell(4, c), ws.cell(3, c)
+        expect_eq((written.alignment.horizontal, written.alignment.vertical, written.alignment.wrap_text,
+                   written.font.name, written.font.sz),
+                  (sample.alignment.horizontal, sample.alignment.vertical, sample.alignment.wrap_text,
+                   sample.font.name, sample.font.sz),
+                  f"written calculation table: look of {written.coordinate}")
+    ranges = [str(r.sqref) for r in ws.conditional_formatting]
+    expect(any("4" in r for r in ranges), f"written calculation table: conditional format lost {ranges}")
+    expect(bool(wb.calculation.fullCalcOnLoad), "written calculation table: full recalculation on load")
+
+    wb = load(os.path.join(folder, "spec.xlsx"))
+    ws = wb["СО"]
+    expect_eq((ws["C5"].value, ws["G5"].value), ("Кабель 33ТЛКЛ2-ВТ", 120.0), "written specification: item")
+    expect_eq(ws["B16"].value, TOTAL_TEXTS[0], "written specification: total label")
+    expect(str(ws["I16"].value).startswith("="), "written specification: total formula kept")
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--assets", required=True)
     parser.add_argument("--generator", required=True)
+    parser.add_argument("--written", help="folder of templates filled by the OOXML layer")
     parser.add_argument("check", choices=["ttr", "spec_pipe", "spec_roof", "questionnaire", "images",
-                                          "reproducible"])
+                                          "reproducible", "written"])
     args = parser.parse_args(argv)
     a = args.assets
     if args.check == "ttr":
@@ -359,6 +394,8 @@ def main(argv):
         check_questionnaire(a)
     elif args.check == "images":
         check_images(a)
+    elif args.check == "written":
+        check_written(args.written)
     else:
         check_reproducible(a, args.generator)
     for message in failures:

@@ -252,10 +252,7 @@ struct Document::Impl {
 
     explicit Impl(Package p) : package(std::move(p)) {}
     Result<xml::DocPtr> read_xml(const std::string& part) const {
-        auto data = package.read(part);
-        if (!data)
-            return data.error();
-        return xml::parse(data.value(), part);
+        return xml::read_part(package, part);
     }
     xmlNode* normal_style() const;
 };
@@ -271,17 +268,10 @@ Result<Document> Document::open_bytes(std::string bytes) {
         return package.error();
     auto impl = std::make_unique<Impl>(std::move(package).value());
 
-    auto root_rels = impl->read_xml("_rels/.rels");
-    if (!root_rels)
-        return make_error("not a document: " + root_rels.error().message);
-    for (const auto& rel : xml::relationships(root_rels.value().get(), "")) {
-        if (rel.type == xml::REL_OFFICE_DOCUMENT && !rel.external) {
-            impl->document_part = rel.target;
-            break;
-        }
-    }
-    if (impl->document_part.empty())
-        return make_error("not a document: the package names no main part");
+    auto main = xml::main_part(impl->package, "document");
+    if (!main)
+        return main.error();
+    impl->document_part = std::move(main).value();
 
     auto doc = impl->read_xml(impl->document_part);
     if (!doc)

@@ -679,10 +679,7 @@ struct Workbook::Impl {
 
     explicit Impl(Package p) : package(std::move(p)) {}
     Result<xml::DocPtr> read_xml(const std::string& part) const {
-        auto data = package.read(part);
-        if (!data)
-            return data.error();
-        return xml::parse(data.value(), part);
+        return xml::read_part(package, part);
     }
     Status drop_calc_chain();
 };
@@ -698,17 +695,10 @@ Result<Workbook> Workbook::open_bytes(std::string bytes) {
         return package.error();
     auto impl = std::make_unique<Impl>(std::move(package).value());
 
-    auto root_rels = impl->read_xml("_rels/.rels");
-    if (!root_rels)
-        return make_error("not a workbook: " + root_rels.error().message);
-    for (const auto& rel : xml::relationships(root_rels.value().get(), "")) {
-        if (rel.type == xml::REL_OFFICE_DOCUMENT && !rel.external) {
-            impl->workbook_part = rel.target;
-            break;
-        }
-    }
-    if (impl->workbook_part.empty())
-        return make_error("not a workbook: the package names no main part");
+    auto main = xml::main_part(impl->package, "workbook");
+    if (!main)
+        return main.error();
+    impl->workbook_part = std::move(main).value();
 
     auto workbook = impl->read_xml(impl->workbook_part);
     if (!workbook)

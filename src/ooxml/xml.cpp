@@ -348,4 +348,23 @@ std::vector<Relationship> relationships(xmlDoc* rels, std::string_view source_di
     return out;
 }
 
+Result<DocPtr> read_part(const Package& package, const std::string& part_name) {
+    auto data = package.read(part_name);
+    if (!data)
+        return data.error();
+    return parse(data.value(), part_name);
+}
+
+Result<std::string> main_part(const Package& package, std::string_view kind) {
+    const std::string prefix = "not a " + std::string(kind) + ": ";
+    auto root_rels = read_part(package, "_rels/.rels");
+    if (!root_rels)
+        return make_error(prefix + root_rels.error().message);
+    for (const auto& rel : relationships(root_rels.value().get(), "")) {
+        if (rel.type == REL_OFFICE_DOCUMENT && !rel.external)
+            return rel.target;
+    }
+    return make_error(prefix + "the package names no main part");
+}
+
 } // namespace fervandix::ooxml::xml

@@ -3,6 +3,7 @@
 // Small helpers over libxml2 shared by the workbook and the document. Not part of the layer's
 // interface.
 
+#include "ooxml/package.h"
 #include "ooxml/result.h"
 
 #include <libxml/tree.h>
@@ -80,5 +81,11 @@ std::string rels_name_for(std::string_view part_name);
 std::string directory_of(std::string_view part_name);
 // Resolves a relationship target against the source part's directory.
 std::string resolve_target(std::string_view source_dir, std::string_view target);
+
+// Reads and parses one part of the package.
+Result<DocPtr> read_part(const Package& package, const std::string& part_name);
+// The package's main part, named by the officeDocument relationship of "_rels/.rels"; `kind`
+// ("workbook", "document") words the error when there is none.
+Result<std::string> main_part(const Package& package, std::string_view kind);
 
 } // namespace fervandix::ooxml::xml

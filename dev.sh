@@ -11,13 +11,14 @@ configure_and_build() { # dir, extra cmake args...
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
 
 case "${1:-}" in
 run)
   scripts/setup
-  configure_and_build build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_LAUNCHER=OFF -DFERVANDIX_BENCH=OFF
+  targets=fervandix-cli configure_and_build build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFERVANDIX_LAUNCHER=OFF -DFERVANDIX_BENCH=OFF
   if [ -x build/run/src/app/fervandix ]; then
     exec build/run/src/app/fervandix "${@:2}"
   fi

@@ -188,6 +188,11 @@ std::string encode_escapes(std::string_view text) {
             out += digits[ch >> 4];
             out += digits[ch & 0xF];
             out += '_';
+        } else if (ch == 0xEF && text.substr(at + 1, 1) == "\xBF" && at + 2 < text.size() &&
+                   (text[at + 2] == '\xBE' || text[at + 2] == '\xBF')) {
+            // U+FFFE and U+FFFF are valid UTF-8 but not XML characters either.
+            out += text[at + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+            at += 2;
         } else if (ch == '_' && escape_at(text, at)) {
             out += "_x005F_"; // a literal "_xHHHH_" must not read back as an escape
         } else {

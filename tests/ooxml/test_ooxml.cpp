@@ -325,7 +325,7 @@ void TestOoxml::workbook_write_round_trip() {
     QVERIFY(sheet.set_number(1, 2, 3.25).ok()); // styled cell keeps its style
     QVERIFY(sheet.set_number(5, 3, 10).ok());   // new cell in a formatted row takes its style
     QVERIFY(sheet.set_number(2, 8, 4).ok());    // new cell in a styled column takes its style
-    QVERIFY(sheet.set_text(2, 1, "a\x01z").ok());
+    QVERIFY(sheet.set_text(2, 1, "a\x01z\xEF\xBF\xBF").ok()); // U+FFFF is no XML character
     QVERIFY(sheet.set_text(7, 1, "_x0041_").ok());
     QVERIFY(sheet.set_text(7, 3, "две\nстроки").ok());
     QVERIFY(sheet.clear(1, 4).ok()); // formula cell loses formula and value, keeps style
@@ -344,7 +344,7 @@ void TestOoxml::workbook_write_round_trip() {
     QCOMPARE(show(back.value(10, 4)), QString("text: ведущий и хвостовой "));
     QCOMPARE(show(back.value(8, 1)), QString("number:1e+21"));
     QCOMPARE(std::get<double>(back.value(7, 2)), 0.1 + 0.2);
-    QCOMPARE(show(back.value(2, 1)), QString("text:a\x01z"));
+    QCOMPARE(show(back.value(2, 1)), QString("text:a\x01z\uFFFF"));
     QCOMPARE(show(back.value(7, 1)), QString("text:_x0041_"));
     QCOMPARE(show(back.value(7, 3)), QString("text:две\nстроки"));
     QCOMPARE(show(back.value(1, 4)), QString("empty"));

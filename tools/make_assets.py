@@ -364,6 +364,8 @@ SPEC_ALIGN = {"B": "center", "C": "left", "D": "left", "E": "left", "F": "center
 SECTION_TITLES = ["Раздел №1. Система электрообогрева", "Раздел №2. Подсистема крепления",
                   "Раздел №3. Дополнительно"]
 TOTAL_TITLES = ["ИТОГО по разделу №1 с НДС:", "ИТОГО с НДС по разделу №2 с НДС"]
+# Column where each total's label begins; the label is merged through column H.
+TOTAL_LABEL_FROM = ["B", "C"]
 SECTION3_ROWS = 51
 
 
@@ -390,7 +392,11 @@ def make_specification(subtitle, section_rows):
 
     row = 4
     for index, title in enumerate(SECTION_TITLES):
-        merge_styled(ws, f"B{row}:K{row}", title, bold=True, fill=SECTION_FILL, h="left")
+        # The heading spans the columns up to the materials' total; the two work columns keep
+        # their own cells.
+        merge_styled(ws, f"B{row}:I{row}", title, bold=True, fill=SECTION_FILL, h="left")
+        for letter in "JK":
+            styled(ws[f"{letter}{row}"], bold=True, fill=SECTION_FILL)
         ws.row_dimensions[row].height = 18
         row += 1
         if index == 2:
@@ -408,7 +414,10 @@ def make_specification(subtitle, section_rows):
             ws[f"K{row}"] = f'=IF(OR(G{row}="",J{row}=""),"",G{row}*J{row})'
             row += 1
         last = row - 1
-        merge_styled(ws, f"B{row}:H{row}", TOTAL_TITLES[index], bold=True, fill=TOTAL_FILL, h="right")
+        label_from = TOTAL_LABEL_FROM[index]
+        if label_from != "B":
+            styled(ws[f"B{row}"], bold=True, fill=TOTAL_FILL)
+        merge_styled(ws, f"{label_from}{row}:H{row}", TOTAL_TITLES[index], bold=True, fill=TOTAL_FILL, h="right")
         for letter, formula in (("I", f"=SUM(I{first}:I{last})"), ("J", None), ("K", f"=SUM(K{first}:K{last})")):
             styled(ws[f"{letter}{row}"], formula, bold=True, fill=TOTAL_FILL, h="right", fmt=MONEY)
         row += 1

@@ -119,6 +119,8 @@ SPEC_HEADER = ["№", "Наименование", "артикул", "произ�
 SECTION_TEXTS = ["Раздел №1. Система электрообогрева", "Раздел №2. Подсистема крепления",
                  "Раздел №3. Дополнительно"]
 TOTAL_TEXTS = ["ИТОГО по разделу №1 с НДС:", "ИТОГО с НДС по разделу №2 с НДС"]
+# The cells each total's label is merged over, in columns of its row.
+TOTAL_LABEL_COLUMNS = [("B", "H"), ("C", "H")]
 
 
 def find_section(ws, text):
@@ -148,6 +150,11 @@ def check_spec(path, headings, totals, capacity):
     for row, text in zip(headings, SECTION_TEXTS):
         expect_eq(ws[f"B{row}"].value, text, f"{name}: B{row}")
         expect(ws[f"B{row}"].font.b, f"{name}: heading in row {row} is not bold")
+    # Merges below the title block: each heading over B:I, each total label up to H.
+    wanted = {f"B{row}:I{row}" for row in headings}
+    wanted |= {f"{a}{row}:{b}{row}" for row, (a, b) in zip(totals, TOTAL_LABEL_COLUMNS)}
+    below_title = {str(r) for r in ws.merged_cells.ranges if r.min_row >= 3}
+    expect_eq(sorted(below_title), sorted(wanted), f"{name}: merged ranges from row 3")
 
     for index, total in enumerate(totals):
         first, last = headings[index] + 1, total - 1
@@ -155,7 +162,8 @@ def check_spec(path, headings, totals, capacity):
         # and the rows above it must hold everything the export can put into the section.
         expect_eq(total, headings[index + 1] - 1, f"{name}: total of section {index + 1}")
         expect_eq(last - first + 1, capacity[index], f"{name}: rows for items of section {index + 1}")
-        expect_eq(ws[f"B{total}"].value, TOTAL_TEXTS[index], f"{name}: B{total}")
+        label = f"{TOTAL_LABEL_COLUMNS[index][0]}{total}"
+        expect_eq(ws[label].value, TOTAL_TEXTS[index], f"{name}: {label}")
         expect_eq(ws[f"I{total}"].value, f"=SUM(I{first}:I{last})", f"{name}: I{total}")
         expect_eq(ws[f"K{total}"].value, f"=SUM(K{first}:K{last})", f"{name}: K{total}")
         for row in range(first, last + 1):

@@ -67,7 +67,9 @@ PackResult pack_folder(const std::filesystem::path& folder, const std::string& f
     const std::u16string first_name = container_name(fs::path(first_generic).lexically_normal());
 
     std::vector<Entry> entries;
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
+    // Linked folders are walked like real ones, so their files travel too.
+    for (auto it = fs::recursive_directory_iterator(
+             folder, fs::directory_options::follow_directory_symlink, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec)) {
             continue;
@@ -76,7 +78,9 @@ PackResult pack_folder(const std::filesystem::path& folder, const std::string& f
             result.error = "not a regular file: " + it->path().string();
             return result;
         }
-        Entry entry{container_name(fs::relative(it->path(), folder)), it->path()};
+        // Named by where the file sits below `folder`, never by where a link points: a name
+        // climbing out with ".." would be unpacked outside the unpack directory.
+        Entry entry{container_name(it->path().lexically_relative(folder)), it->path()};
         if (entry.name.size() > MAX_NAME_UNITS) {
             result.error = "name longer than 1023 UTF-16 units: " + it->path().string();
             return result;

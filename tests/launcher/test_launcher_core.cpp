@@ -105,6 +105,7 @@ class TestLauncherCore : public QObject {
     void container_header_data();
     void container_header();
     void packer_round_trip();
+    void packer_linked_files_stay_inside();
     void packer_refuses_data();
     void packer_refuses();
 
@@ -238,6 +239,34 @@ void TestLauncherCore::packer_round_trip() {
     const std::string rc = fervandix::packer::resource_script("/build/x\"y/payload.bin");
     QVERIFY2(rc.find("\n27 RCDATA \"/build/x\"\"y/payload.bin\"\n") != std::string::npos,
              rc.c_str());
+}
+
+void TestLauncherCore::packer_linked_files_stay_inside() {
+    // A staged folder may link to files and folders kept elsewhere: they are packed under the
+    // link's own name, never under a name climbing out with "..", which would unpack outside the
+    // unpack directory.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto write = [](const QString& path, const QByteArray& data) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    write(dir.filePath("app/main.dll"), "MZ");
+    write(dir.filePath("elsewhere/assets/logo.png"), "png");
+    write(dir.filePath("elsewhere/readme.txt"), "text");
+    QVERIFY(QFile::link(dir.filePath("elsewhere/assets"), dir.filePath("app/assets")));
+    QVERIFY(QFile::link(dir.filePath("elsewhere/readme.txt"), dir.filePath("app/readme.txt")));
+
+    std::ostringstream out;
+    const auto result = fervandix::packer::pack_folder(
+        std::filesystem::path((dir.filePath("app") + "/").toStdU16String()), "main.dll", out);
+    QVERIFY2(result.ok, result.error.c_str());
+    const QByteArray bytes = QByteArray::fromStdString(out.str());
+    const Walk read = walk(data_of(bytes) + 3);
+    QCOMPARE(read.names, (QStringList{"main.dll", "assets\\logo.png", "readme.txt"}));
+    QCOMPARE(read.contents, (QList<QByteArray>{"MZ", "png", "text"}));
 }
 
 void TestLauncherCore::packer_refuses_data() {

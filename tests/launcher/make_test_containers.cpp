@@ -1,8 +1,8 @@
 // Writes the containers the packer never produces, for the launcher's failure tests, and a
 // large pseudo-random file for the unpack test:
 //   make_test_containers <folder>
-// creates bad_header.bin, no_entries.bin and long_name.bin (with matching .rc scripts) and
-// big.bin (70001 bytes, more than two unpack chunks).
+// creates bad_header.bin, no_entries.bin, long_name.bin, not_a_library.bin and bad_name.bin
+// (with matching .rc scripts) and big.bin (70001 bytes, more than two unpack chunks).
 
 #include <cstdint>
 #include <filesystem>
@@ -81,7 +81,13 @@ int main(int argc, char** argv) {
                       .entry(u"main.dll", "MZ")
                       .entry(u"sub\\kept.txt", "kept")
                       .entry(std::u16string(1024, u'n'), "x")
-                      .finish());
+                      .finish()) &&
+        container(folder, "not_a_library",
+                  Bytes().raw("KAX").entry(u"main.dll", "not a library").finish()) &&
+        // "<" and ">" are not allowed in Windows file names, so the file cannot be created.
+        container(
+            folder, "bad_name",
+            Bytes().raw("KAX").entry(u"main.dll", "MZ").entry(u"bad<name>.txt", "x").finish());
     std::string big(70001, '\0');
     std::uint32_t state = 12345;
     for (char& c : big) {

@@ -236,26 +236,53 @@ void TestLauncherWine::child_runs_the_payload() {
 
 void TestLauncherWine::failures_data() {
     QTest::addColumn<QString>("exe");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message");       // standard output
+    QTest::addColumn<QString>("error_pattern"); // standard error, whole; %1 is the unpack dir
+    QTest::addColumn<bool>("left_behind");
     QTest::newRow("header with another variant") << "launcher-bad-header.exe"
-                                                 << "Error, couldn't find attached data header.";
+                                                 << "Error, couldn't find attached data header."
+                                                 << "" << false;
     QTest::newRow("library without run_code") << "launcher-no-run-code.exe"
-                                              << "Error, DLL entry point not found.";
+                                              << "Error, DLL entry point not found."
+                                              << "" << false;
     QTest::newRow("no entry at all") << "launcher-no-entries.exe"
-                                     << "Error, attached data is damaged.";
+                                     << "Error, attached data is damaged."
+                                     << "" << false;
     // The first entries are unpacked before the overlong name shows up; they must not stay.
     QTest::newRow("name of 1024 units") << "launcher-long-name.exe"
-                                        << "Error, attached data is damaged.";
+                                        << "Error, attached data is damaged."
+                                        << "" << false;
+    // The child fails with the system's text; the parent still removes the folder.
+    QTest::newRow("first entry is no library")
+        << "launcher-not-a-library.exe"
+        << ""
+        << R"(Error, load DLL\. \(\[Error 193\] [^\n]+\s*\))" << false;
+    // This failure ends the parent at once: what it unpacked so far stays.
+    QTest::newRow("file cannot be created")
+        << "launcher-bad-name.exe"
+        << ""
+        << R"(Error, failed to open '%1\\bad<name>\.txt' for writing\.)" << true;
 }
 
 void TestLauncherWine::failures() {
     QFETCH(QString, exe);
     QFETCH(QString, message);
+    QFETCH(QString, error_pattern);
+    QFETCH(bool, left_behind);
     QCOMPARE(unpack_dirs(), QStringList());
     const Run result = run(exe, {"x"});
     QCOMPARE(result.status, 2);
     QCOMPARE(result.out, message);
-    QCOMPARE(unpack_dirs(), QStringList());
+    const QString dir = QRegularExpression::escape(temp_win_ + "\\VALMO_") + "[0-9]+";
+    const QRegularExpression error(QRegularExpression::anchoredPattern(
+        error_pattern.contains("%1") ? error_pattern.arg(dir) : error_pattern));
+    QVERIFY2(error.match(result.err).hasMatch(), qPrintable(result.err));
+    const QStringList left = unpack_dirs();
+    QCOMPARE(left.size(), left_behind ? 1 : 0);
+    if (left_behind) {
+        QVERIFY(QFileInfo::exists(temp_ + "/" + left[0] + "/main.dll"));
+        QVERIFY(QDir(temp_ + "/" + left[0]).removeRecursively());
+    }
 }
 
 void TestLauncherWine::stale_parent_variable_data() {

@@ -17,6 +17,32 @@ namespace {
 
 constexpr const char* USAGE_HINT = "подробности: fervandix-cli --help";
 
+// Why a file could not be opened or read, in the language of the other messages: the C
+// library's own texts follow the process locale, which is not Russian here.
+std::string describe_errno(int code) {
+    switch (code) {
+    case ENOENT:
+        return "файл не найден";
+    case EACCES:
+    case EPERM:
+        return "нет прав на чтение";
+    case EISDIR:
+        return "это каталог, а не файл";
+    case ENOTDIR:
+        return "часть пути не является каталогом";
+    case ENAMETOOLONG:
+        return "слишком длинное имя файла";
+    case ELOOP:
+        return "слишком много символических ссылок в пути";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case 0:
+        return "неизвестная ошибка";
+    default:
+        return "системная ошибка " + std::to_string(code) + " (" + std::strerror(code) + ")";
+    }
+}
+
 // The whole content of a file, or nothing with `problem` set. Files are read with stdio: a
 // stream's buffer throws from inside its iterators on a read error such as a directory.
 std::optional<std::string> read_all(const std::string& path, std::istream& in,
@@ -33,7 +59,7 @@ std::optional<std::string> read_all(const std::string& path, std::istream& in,
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        problem = std::string("не удалось открыть файл: ") + std::strerror(errno);
+        problem = "не удалось открыть файл: " + describe_errno(errno);
         return std::nullopt;
     }
     std::string content;
@@ -42,10 +68,11 @@ std::optional<std::string> read_all(const std::string& path, std::istream& in,
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         content.append(chunk, n);
     }
-    const int read_errno = std::ferror(file) ? errno : 0;
+    const bool failed = std::ferror(file) != 0;
+    const int read_errno = errno;
     std::fclose(file);
-    if (read_errno != 0) {
-        problem = std::string("не удалось прочитать файл: ") + std::strerror(read_errno);
+    if (failed) {
+        problem = "не удалось прочитать файл: " + describe_errno(read_errno);
         return std::nullopt;
     }
     return content;

@@ -9,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -78,13 +76,15 @@ void TestCli::refused_data() {
                              << "calc: не указан файл проекта" + hint;
     QTest::newRow("extra argument") << QStringList{"calc", "a.json", "b.json"} << QByteArray()
                                     << "calc: лишний аргумент «b.json»" + hint;
-    QTest::newRow("missing file") << QStringList{"calc", "/nonexistent/project.json"}
-                                  << QByteArray()
-                                  << "/nonexistent/project.json: не удалось открыть файл: " +
-                                         QString::fromLocal8Bit(std::strerror(ENOENT)) + "\n";
+    QTest::newRow("missing file")
+        << QStringList{"calc", "/nonexistent/project.json"} << QByteArray()
+        << "/nonexistent/project.json: не удалось открыть файл: файл не найден\n";
+    QTest::newRow("path through a file")
+        << QStringList{"calc", FERVANDIX_EXAMPLE_PROJECT "/x"} << QByteArray()
+        << FERVANDIX_EXAMPLE_PROJECT "/x: не удалось открыть файл: часть пути не является "
+                                     "каталогом\n";
     QTest::newRow("directory") << QStringList{"calc", "/"} << QByteArray()
-                               << "/: не удалось прочитать файл: " +
-                                      QString::fromLocal8Bit(std::strerror(EISDIR)) + "\n";
+                               << "/: не удалось прочитать файл: это каталог, а не файл\n";
 
     // Malformed JSON: one line with the position; columns count characters, not bytes.
     stdin_row("empty input", "",

@@ -387,8 +387,15 @@ int start_child(Platform& platform, const wchar_t* argv0) {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info = {};
+    // Held from the start of the child until its handle is stored: a console event in between
+    // then waits here and its cleanup can still end the child, instead of deleting the folder
+    // under a child it does not know about.
+    EnterCriticalSection(&shared.lock);
     if (!CreateProcessW(application.data(), command.data(), nullptr, nullptr, TRUE,
                         NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &info)) {
+        const DWORD error = GetLastError();
+        LeaveCriticalSection(&shared.lock);
+        SetLastError(error);
         report_system_error("Error, couldn't launch child");
         return FAILURE_STATUS;
     }
@@ -399,12 +406,11 @@ int start_child(Platform& platform, const wchar_t* argv0) {
     HANDLE waited = nullptr;
     const HANDLE self = GetCurrentProcess();
     if (DuplicateHandle(self, info.hProcess, self, &waited, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-        EnterCriticalSection(&shared.lock);
         shared.child = info.hProcess;
-        LeaveCriticalSection(&shared.lock);
     } else {
         waited = info.hProcess;
     }
+    LeaveCriticalSection(&shared.lock);
     WaitForSingleObject(waited, INFINITE);
     DWORD status = 0;
     if (!GetExitCodeProcess(waited, &status)) {

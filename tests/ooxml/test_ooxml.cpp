@@ -876,9 +876,16 @@ void TestOoxml::save_without_write_permission() {
     int outcome = -1;
     QString message;
     if (as_root) {
+        // The build tree may sit where the unprivileged user cannot reach it: run a copy of
+        // this test program from a folder it can.
+        QTemporaryDir bin_dir;
+        const QString program = bin_dir.filePath("test_ooxml");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QVERIFY(QFile::setPermissions(bin_dir.path(), QFileDevice::Permissions::fromInt(0x7755)));
+        QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions::fromInt(0x7755)));
         QProcess child;
-        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                QCoreApplication::applicationFilePath(), "--save-into", path});
+        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program,
+                                "--save-into", path});
         if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
             child.exitCode() > 3)
             QSKIP("cannot run the save as an unprivileged user");

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/data_models.h"
+#include "models/roof_models.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The calculations for callers that must never see an exception (the windows, the exports, the
+// command-line tool): the result, or the Russian reason why there is none.
+namespace fervandix::models {
+
+inline constexpr std::string_view CALCULATION_REFUSED = "расчёт невозможен при таких значениях";
+
+template <class Result> struct Calculated {
+    std::optional<Result> result; // set on success
+    std::string error;            // Russian reason when `result` is empty
+
+    bool ok() const { return result.has_value(); }
+};
+
+// The pipe calculation of `seg`.
+Calculated<CalcResult> calculate_pipe(const Segment& seg) noexcept;
+
+// The roof calculation of `seg`; like the calculation itself it sets the downpipe length to 0
+// when there are no downpipes.
+Calculated<RoofResult> calculate_roof(RoofSegment& seg) noexcept;
+
+} // namespace fervandix::models

@@ -53,6 +53,11 @@ inline QLabel* add_field_row(QGridLayout* grid, int row, const QString& text, QW
                              QWidget* buddy = nullptr) {
     auto* label = new QLabel(text, grid->parentWidget());
     label->setBuddy(buddy != nullptr ? buddy : field);
+    if (buddy != nullptr && buddy != field) {
+        // Screen readers find a label only among the field's siblings; inside a row widget the
+        // field carries the label's text as its name instead.
+        buddy->setAccessibleName(text);
+    }
     grid->addWidget(label, row, 0, Qt::AlignLeft);
     grid->addWidget(field, row, 2);
     return label;

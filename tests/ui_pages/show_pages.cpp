@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     extra.two_strands_one_run_chk->setChecked(true);
     extra.strands_combo->setCurrentText("3");
     save(extra, dir, "extra");
-    if (argc > 2) { // keep the last window open for a screen shot of the whole display
-        QTimer::singleShot(3000, &app, &QApplication::quit);
+    if (argc > 2) { // keep the windows open for that many seconds (screen shots, screen readers)
+        QTimer::singleShot(QString::fromLocal8Bit(argv[2]).toInt() * 1000, &app,
+                           &QApplication::quit);
         return app.exec();
     }
     return 0;

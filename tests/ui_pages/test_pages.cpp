@@ -309,6 +309,8 @@ void TestPages::every_input_is_named_by_its_label() {
         }
         QCOMPARE(named, inputs_of(page));
     }
+    // Inside its row widget the depth field is out of its label's sight for screen readers.
+    QCOMPARE(e.burial_depth->accessibleName(), QString("Глубина прокладки в грунте, м:"));
     QCOMPARE(e.findChild<QToolButton*>("infoBtn")->toolTip(),
              QString("Если участок трубы не уходит под землю, то оставьте 0"));
 }

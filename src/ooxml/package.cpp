@@ -48,12 +48,23 @@ Deflated* deflate_entry(const std::string& content) {
     z_stream stream{};
     if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return nullptr;
-    entry->data.resize(deflateBound(&stream, static_cast<uLong>(content.size())));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
     stream.avail_in = static_cast<uInt>(content.size());
-    stream.next_out = reinterpret_cast<Bytef*>(entry->data.data());
-    stream.avail_out = static_cast<uInt>(entry->data.size());
-    const int result = deflate(&stream, Z_FINISH);
+    // The output grows as it comes instead of being sized for the worst case up front: a large
+    // part packs to a tenth of its size, and untouched room still costs time to clear.
+    int result = Z_OK;
+    std::size_t chunk = std::max<std::size_t>(content.size() / 8, 4096);
+    while (result == Z_OK || result == Z_BUF_ERROR) {
+        const std::size_t used = stream.total_out;
+        entry->data.resize(used + chunk);
+        stream.next_out = reinterpret_cast<Bytef*>(entry->data.data() + used);
+        stream.avail_out = static_cast<uInt>(chunk);
+        const uInt before = stream.avail_out;
+        result = deflate(&stream, Z_FINISH);
+        if (result == Z_BUF_ERROR && stream.avail_out == before)
+            break; // no progress: cannot happen with room to write
+        chunk = std::max(chunk, used / 2);
+    }
     entry->data.resize(stream.total_out);
     deflateEnd(&stream);
     if (result != Z_STREAM_END)

@@ -455,6 +455,7 @@ struct Worksheet::Impl {
     void changed();
     void update_dimension();
     std::string serialize();
+    std::size_t stored_rows_size_bound() const;
     void write_stored_rows(std::string& out, std::size_t first, std::size_t last) const;
 };
 
@@ -871,11 +872,8 @@ std::string Worksheet::Impl::serialize() {
     for (const Run& run : runs)
         xml::drop(run.marker);
 
-    std::size_t cells = 0;
-    for (const auto& row : stored_rows)
-        cells += row.cells.size();
     std::string out;
-    out.reserve(shell.size() + stored_rows.size() * 24 + cells * 40);
+    out.reserve(shell.size() + stored_rows_size_bound());
     std::size_t at = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const std::string mark = "<!--" + token + std::to_string(k) + "-->";
@@ -888,6 +886,32 @@ std::string Worksheet::Impl::serialize() {
     }
     out.append(shell, at, std::string::npos);
     return out;
+}
+
+// At least as many bytes as write_stored_rows() gives for all stored rows, so that the text
+// is written into one buffer without moving it while it grows.
+std::size_t Worksheet::Impl::stored_rows_size_bound() const {
+    const std::size_t tags = 8 + prefix.size();
+    std::size_t size = 0;
+    for (const StoredRow& row : stored_rows) {
+        size += 2 * tags + 16;
+        for (const StoredCell& cell : row.cells) {
+            size += tags + 3 + 8 + 16; // reference and style
+            switch (cell.kind) {
+            case Kind::Empty:
+                size += 2;
+                break;
+            case Kind::Number:
+            case Kind::Boolean:
+                size += 3 * tags + 32;
+                break;
+            case Kind::Text:
+                size += texts[cell.text].xml.size();
+                break;
+            }
+        }
+    }
+    return size;
 }
 
 void Worksheet::Impl::write_stored_rows(std::string& out, std::size_t first,

@@ -42,11 +42,17 @@ struct Deflated {
 };
 
 constexpr int DEFLATE_LEVEL = 6;
+// A part of a megabyte or more is a sheet holding a large table: packing it at the usual level
+// takes four times as long as at this one, for a file about a fifth smaller (a 9.6 MB sheet of
+// 230 000 cells: 25 ms and 1.22 MB against 112 ms and 1.00 MB).
+constexpr int LARGE_DEFLATE_LEVEL = 2;
+constexpr std::size_t LARGE_ENTRY = std::size_t{1} << 20;
 
 Deflated* deflate_entry(const std::string& content) {
     auto entry = std::make_unique<Deflated>();
     z_stream stream{};
-    if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    const int level = content.size() >= LARGE_ENTRY ? LARGE_DEFLATE_LEVEL : DEFLATE_LEVEL;
+    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return nullptr;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
     stream.avail_in = static_cast<uInt>(content.size());

@@ -454,8 +454,9 @@ struct Worksheet::Impl {
     void reset_value(xmlNode* cell);
     void changed();
     void update_dimension();
-    std::string serialize();
-    std::size_t stored_rows_size_bound() const;
+    // Puts the sheet part into the package.
+    Status write_part(Package& package);
+    std::size_t stored_rows_size_estimate() const;
     void write_stored_rows(std::string& out, std::size_t first, std::size_t last) const;
 };
 
@@ -833,9 +834,11 @@ void Worksheet::Impl::update_dimension() {
     xml::set_attr(dimension, "ref", ref);
 }
 
-std::string Worksheet::Impl::serialize() {
-    if (stored_rows.empty())
-        return xml::serialize(doc.get());
+Status Worksheet::Impl::write_part(Package& package) {
+    if (stored_rows.empty()) {
+        package.write(part, xml::serialize(doc.get()));
+        return {};
+    }
 
     // The tree is written with a marker comment where each run of stored rows belongs (before
     // the part's next row, or at the end of sheetData); the markers are then replaced by the
@@ -872,38 +875,52 @@ std::string Worksheet::Impl::serialize() {
     for (const Run& run : runs)
         xml::drop(run.marker);
 
-    std::string out;
-    out.reserve(shell.size() + stored_rows_size_bound());
+    // The text is packed in pieces as it is written: a large table never lies in memory as a
+    // whole, and each piece is packed while it is still in the processor's cache.
+    constexpr std::size_t piece = 256 * 1024;
+    PackedPart packed(shell.size() + stored_rows_size_estimate());
+    std::string buffer;
+    buffer.reserve(2 * piece);
+    const auto pass_on = [&](bool always) {
+        if (always || buffer.size() >= piece) {
+            packed.append(buffer);
+            buffer.clear();
+        }
+    };
     std::size_t at = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const std::string mark = "<!--" + token + std::to_string(k) + "-->";
         const std::size_t found = shell.find(mark, at);
         if (found == std::string::npos)
             continue; // cannot happen: the serializer writes every comment it is given
-        out.append(shell, at, found - at);
-        write_stored_rows(out, runs[k].first, runs[k].last);
+        buffer.append(shell, at, found - at);
+        for (std::size_t i = runs[k].first; i < runs[k].last; ++i) {
+            write_stored_rows(buffer, i, i + 1);
+            pass_on(false);
+        }
         at = found + mark.size();
     }
-    out.append(shell, at, std::string::npos);
-    return out;
+    buffer.append(shell, at, std::string::npos);
+    pass_on(true);
+    return package.write_packed(part, std::move(packed));
 }
 
-// At least as many bytes as write_stored_rows() gives for all stored rows, so that the text
-// is written into one buffer without moving it while it grows.
-std::size_t Worksheet::Impl::stored_rows_size_bound() const {
+// About as many bytes as write_stored_rows() gives for all stored rows; it chooses how hard
+// the part is packed.
+std::size_t Worksheet::Impl::stored_rows_size_estimate() const {
     const std::size_t tags = 8 + prefix.size();
     std::size_t size = 0;
     for (const StoredRow& row : stored_rows) {
-        size += 2 * tags + 16;
+        size += 2 * tags + 8;
         for (const StoredCell& cell : row.cells) {
-            size += tags + 3 + 8 + 16; // reference and style
+            size += tags + 8 + (cell.style >= 0 ? 6 : 0); // reference and style
             switch (cell.kind) {
             case Kind::Empty:
                 size += 2;
                 break;
             case Kind::Number:
             case Kind::Boolean:
-                size += 3 * tags + 32;
+                size += 3 * tags + 8;
                 break;
             case Kind::Text:
                 size += texts[cell.text].xml.size();
@@ -1346,7 +1363,8 @@ Result<std::string> Workbook::save_to_bytes() {
         if (!s.dirty)
             continue;
         s.update_dimension();
-        impl.package.write(s.part, s.serialize());
+        if (Status written = s.write_part(impl.package); !written)
+            return written.error();
     }
     if (impl.values_changed) {
         if (Status dropped = impl.drop_calc_chain(); !dropped)

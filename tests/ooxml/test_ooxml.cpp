@@ -186,6 +186,7 @@ class TestOoxml : public QObject {
     Q_OBJECT
   private slots:
     void package_rewrites_only_changed_entries();
+    void package_packed_entries();
 
     void workbook_reads_values_data();
     void workbook_reads_values();
@@ -254,6 +255,46 @@ void TestOoxml::package_rewrites_only_changed_entries() {
     // The same changes give the same bytes.
     auto again = package.value().save();
     QVERIFY(again.ok() && again.value() == saved.value());
+}
+
+void TestOoxml::package_packed_entries() {
+    auto package = Package::open(fixture("workbook.xlsx"));
+    QVERIFY(package.ok());
+    // Large enough to be packed at the faster level, in pieces of several sizes.
+    std::string content;
+    for (int i = 0; content.size() < (std::size_t{3} << 20); ++i)
+        content += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 0.5) +
+                   "</v></c></row>";
+    PackedPart part(content.size());
+    for (std::size_t at = 0, step = 1; at < content.size(); at += step, step = step * 3 % 70001)
+        part.append(std::string_view(content).substr(at, step));
+    QVERIFY(package.value().write_packed("xl/worksheets/sheet1.xml", std::move(part)).ok());
+    PackedPart empty(0);
+    QVERIFY(package.value().write_packed("custom/empty.xml", std::move(empty)).ok());
+    PackedPart replaced(10);
+    replaced.append("<old/>");
+    QVERIFY(package.value().write_packed("docProps/core.xml", std::move(replaced)).ok());
+    package.value().write("docProps/core.xml", "<new/>");
+    PackedPart removed(10);
+    removed.append("<gone/>");
+    QVERIFY(package.value().write_packed("xl/calcChain.xml", std::move(removed)).ok());
+    package.value().remove("xl/calcChain.xml");
+
+    // Read back before and after saving.
+    QVERIFY(package.value().read("xl/worksheets/sheet1.xml").value() == content);
+    QVERIFY(!package.value().read("xl/worksheets/sheet1.xml", 1000).ok()); // the limit holds
+    QCOMPARE(package.value().read("custom/empty.xml").value(), std::string());
+    QCOMPARE(package.value().read("docProps/core.xml").value(), std::string("<new/>"));
+    QVERIFY(!package.value().contains("xl/calcChain.xml"));
+    auto saved = package.value().save();
+    QVERIFY(saved.ok());
+    QVERIFY(entry_text(saved.value(), "xl/worksheets/sheet1.xml") == content);
+    QCOMPARE(entry_text(saved.value(), "custom/empty.xml"), std::string());
+    QCOMPARE(entry_text(saved.value(), "docProps/core.xml"), std::string("<new/>"));
+    const auto names = entry_order(saved.value());
+    QVERIFY(std::find(names.begin(), names.end(), "xl/calcChain.xml") == names.end());
+    QCOMPARE(names.back(), std::string("custom/empty.xml"));
+    QCOMPARE(extra_field_ids(saved.value()), std::vector<std::uint32_t>{});
 }
 
 void TestOoxml::workbook_reads_values_data() {

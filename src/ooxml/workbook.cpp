@@ -429,6 +429,9 @@ struct Worksheet::Impl {
     Status load();
     const xmlNode* find_cell(int row, int col) const;
     const StoredCell* find_stored(int row, int col) const;
+    StoredCell* find_stored(int row, int col) {
+        return const_cast<StoredCell*>(std::as_const(*this).find_stored(row, col));
+    }
     // A value to write, viewing the caller's text.
     struct Input {
         Kind kind = Kind::Empty;
@@ -666,8 +669,8 @@ void Worksheet::Impl::put_value(int row, int col, const Input& value) {
     }
 
     if (clears) {
-        if (const StoredCell* stored = find_stored(row, col)) {
-            const_cast<StoredCell*>(stored)->kind = Kind::Empty;
+        if (StoredCell* stored = find_stored(row, col)) {
+            stored->kind = Kind::Empty;
             changed();
         }
         return;

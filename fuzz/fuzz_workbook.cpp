@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 using namespace fervandix::ooxml;
 
@@ -46,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)workbook.sheet_by_title("Лист1");
 
     Worksheet& target = workbook.active_sheet();
+    // Also a row below everything the sheet has, which the writer keeps apart from the XML tree.
+    const int below = std::min(target.last_row() + 2, MAX_ROWS);
+    const std::vector<CellValue> row = {2.5, std::string("x<&>\r")};
     const bool wrote = target.set_number(1, 1, 1.5).ok() && target.set_text(3, 2, " т\x01 ").ok() &&
-                       target.clear(2, 1).ok();
+                       target.clear(2, 1).ok() &&
+                       (below <= 3 || target.set_row(below, 3, row).ok());
     auto saved = workbook.save_to_bytes();
     if (!saved.ok() || !wrote)
         return 0;
@@ -61,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* text = std::get_if<std::string>(&second);
     if (number == nullptr || *number != 1.5 || text == nullptr || *text != " т\x01 " ||
         !std::holds_alternative<std::monostate>(back.value(2, 1)))
+        __builtin_trap();
+    if (below > 3 && (back.value(below, 3) != CellValue(2.5) ||
+                      back.value(below, 4) != CellValue(std::string("x<&>\r"))))
         __builtin_trap();
     return 0;
 }

@@ -1,131 +1,141 @@
-// Filling the calculation table: 10 000 rows of 23 cells written into the template and saved
-// to bytes, against the same cells written into a new workbook by libxlsxwriter.
+// Filling the calculation table: 10 000 rows of 23 cells written into the template through the
+// workbook layer and saved to a file, side by side with the same cells written into a new
+// workbook by libxlsxwriter and by openpyxl. The fill and the save are timed; for openpyxl the
+// script times them itself, so the interpreter's start is not counted.
 
-#include "ooxml/file_io.h"
-#include "ooxml/workbook.h"
+#include "table_data.h"
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
 #include <map>
 #include <string>
 
 namespace {
 
-constexpr int ROWS = 10000;
-constexpr int COLUMNS = 23;
-constexpr int FIRST_ROW = 3;
+using namespace fervandix;
 
-// Columns B, C, J and Q of the calculation table hold texts; the others numbers.
-bool is_text_column(int col) {
-    return col == 2 || col == 3 || col == 10 || col == 17;
+std::string scratch_path(const char* what) {
+    return "/tmp/fervandix-bench-" + std::string(what) + "-" + std::to_string(::getpid()) + ".xlsx";
 }
 
-std::string text_for(int row, int col) {
-    return col == 3 ? std::to_string(row) + ".1" : "Участок " + std::to_string(col);
-}
-
-double number_for(int row, int col) {
-    return row * 0.25 + col;
-}
-
-std::string template_path() {
-    if (FILE* asset = std::fopen(FERVANDIX_TTR_ASSET, "rb")) {
-        std::fclose(asset);
-        return FERVANDIX_TTR_ASSET;
-    }
-    return FERVANDIX_TTR_FIXTURE;
-}
-
-void BM_TemplateWrite(benchmark::State& state) {
-    const std::string path = template_path();
-    auto bytes = fervandix::ooxml::read_file(path);
-    if (!bytes.ok()) {
-        state.SkipWithError(bytes.error().message.c_str());
-        return;
-    }
-    std::size_t saved_size = 0;
+// `fill` writes the table into the template's active sheet.
+template <typename Fill> void template_table(benchmark::State& state, Fill fill) {
+    const std::string path = bench::template_path();
+    const std::string out = scratch_path("template");
     for (auto _ : state) {
-        auto workbook = fervandix::ooxml::Workbook::open_bytes(bytes.value());
+        auto workbook = ooxml::Workbook::open_file(path);
         if (!workbook.ok()) {
             state.SkipWithError(workbook.error().message.c_str());
             return;
         }
-        auto& sheet = workbook.value().active_sheet();
-        for (int row = FIRST_ROW; row < FIRST_ROW + ROWS; ++row) {
-            for (int col = 1; col <= COLUMNS; ++col) {
-                const auto status = is_text_column(col)
-                                        ? sheet.set_text(row, col, text_for(row, col))
-                                        : sheet.set_number(row, col, number_for(row, col));
-                benchmark::DoNotOptimize(status.ok());
-            }
+        if (auto filled = fill(workbook.value().active_sheet()); !filled.ok()) {
+            state.SkipWithError(filled.error().message.c_str());
+            return;
         }
-        auto saved = workbook.value().save_to_bytes();
-        if (!saved.ok()) {
+        if (auto saved = workbook.value().save_to_file(out); !saved.ok()) {
             state.SkipWithError(saved.error().message.c_str());
             return;
         }
-        saved_size = saved.value().size();
     }
-    state.counters["cells"] = ROWS * COLUMNS;
-    state.counters["bytes"] = static_cast<double>(saved_size);
+    if (FILE* file = std::fopen(out.c_str(), "rb")) {
+        std::fseek(file, 0, SEEK_END);
+        state.counters["bytes"] = static_cast<double>(std::ftell(file));
+        std::fclose(file);
+    }
+    std::remove(out.c_str());
+    state.counters["cells"] = bench::ROWS * bench::COLUMNS;
     state.SetLabel(path.substr(path.rfind('/') + 1));
 }
 
+void BM_TemplateRows(benchmark::State& state) {
+    template_table(state, bench::fill_rows);
+}
+
+void BM_TemplateCells(benchmark::State& state) {
+    template_table(state, bench::fill_cells);
+}
+
 void BM_XlsxWriterNewWorkbook(benchmark::State& state) {
-    const std::string path = "/tmp/fervandix-bench-" + std::to_string(::getpid()) + ".xlsx";
+    const std::string out = scratch_path("xlsxwriter");
     for (auto _ : state) {
-        lxw_workbook* workbook = workbook_new(path.c_str());
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Лист1");
-        for (int row = FIRST_ROW; row < FIRST_ROW + ROWS; ++row) {
-            for (int col = 1; col <= COLUMNS; ++col) {
-                // libxlsxwriter counts rows and columns from 0.
-                if (is_text_column(col))
-                    worksheet_write_string(sheet, row - 1, col - 1, text_for(row, col).c_str(),
-                                           nullptr);
-                else
-                    worksheet_write_number(sheet, row - 1, col - 1, number_for(row, col), nullptr);
-            }
-        }
-        if (workbook_close(workbook) != LXW_NO_ERROR) {
+        if (!bench::write_xlsxwriter_table(out)) {
             state.SkipWithError("libxlsxwriter could not write the workbook");
             break;
         }
     }
-    std::remove(path.c_str());
-    state.counters["cells"] = ROWS * COLUMNS;
+    if (FILE* file = std::fopen(out.c_str(), "rb")) {
+        std::fseek(file, 0, SEEK_END);
+        state.counters["bytes"] = static_cast<double>(std::ftell(file));
+        std::fclose(file);
+    }
+    std::remove(out.c_str());
+    state.counters["cells"] = bench::ROWS * bench::COLUMNS;
 }
 
-BENCHMARK(BM_TemplateWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_XlsxWriterNewWorkbook)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_OpenpyxlNewWorkbook(benchmark::State& state) {
+    const std::string out = scratch_path("openpyxl");
+    const std::string command =
+        std::string("/usr/bin/python3 '") + FERVANDIX_OPENPYXL_FILL + "' '" + out + "'";
+    for (auto _ : state) {
+        FILE* pipe = ::popen(command.c_str(), "r");
+        double seconds = -1;
+        if (pipe != nullptr) {
+            if (std::fscanf(pipe, "%lf", &seconds) != 1)
+                seconds = -1;
+            if (::pclose(pipe) != 0)
+                seconds = -1;
+        }
+        if (seconds < 0) {
+            state.SkipWithError("python3-openpyxl could not write the workbook");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    std::remove(out.c_str());
+    state.counters["cells"] = bench::ROWS * bench::COLUMNS;
+}
 
-// Prints the usual table, then how the two writers compare.
+BENCHMARK(BM_TemplateRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TemplateCells)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_XlsxWriterNewWorkbook)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenpyxlNewWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// Prints the usual table, then how the writers compare.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.iterations > 0 && !run.error_occurred)
-                _seconds[run.benchmark_name()] =
+                _seconds[run.run_name.function_name] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto ours = _seconds.find("BM_TemplateWrite/iterations:5");
-        const auto peer = _seconds.find("BM_XlsxWriterNewWorkbook/iterations:5");
-        if (ours == _seconds.end() || peer == _seconds.end() || peer->second <= 0)
+        const double ours = seconds("BM_TemplateRows");
+        const double xlsxwriter = seconds("BM_XlsxWriterNewWorkbook");
+        const double openpyxl = seconds("BM_OpenpyxlNewWorkbook");
+        if (ours <= 0)
             return;
-        std::printf("template write + save to bytes: %.1f ms; libxlsxwriter new workbook: %.1f "
-                    "ms; ratio %.2f\n",
-                    ours->second * 1e3, peer->second * 1e3, ours->second / peer->second);
+        std::printf("template fill row by row + save: %.1f ms\n", ours * 1e3);
+        if (xlsxwriter > 0)
+            std::printf("  libxlsxwriter new workbook: %.1f ms; ours / libxlsxwriter = %.2f\n",
+                        xlsxwriter * 1e3, ours / xlsxwriter);
+        if (openpyxl > 0)
+            std::printf("  openpyxl new workbook: %.1f ms; openpyxl / ours = %.1f\n",
+                        openpyxl * 1e3, openpyxl / ours);
     }
 
   private:
+    double seconds(const std::string& name) const {
+        const auto found = _seconds.find(name);
+        return found == _seconds.end() ? 0 : found->second;
+    }
     std::map<std::string, double> _seconds;
 };
 

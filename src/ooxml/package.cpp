@@ -42,33 +42,129 @@ struct Deflated {
 };
 
 constexpr int DEFLATE_LEVEL = 6;
+// A part of a megabyte or more is a sheet holding a large table: packing it at the usual level
+// takes four times as long as at this one, for a file about a fifth smaller (a 9.6 MB sheet of
+// 230 000 cells: 25 ms and 1.22 MB against 112 ms and 1.00 MB).
+constexpr int LARGE_DEFLATE_LEVEL = 2;
+constexpr std::size_t LARGE_ENTRY = std::size_t{1} << 20;
 
-Deflated* deflate_entry(const std::string& content) {
+// A raw deflate stream (as zip entries hold it) into a string that grows as the output comes,
+// instead of being sized for the worst case up front: a large part packs to a tenth of its
+// size, and untouched room still costs time to clear.
+class Deflater {
+  public:
+    explicit Deflater(std::size_t expected_size)
+        : _chunk(std::max<std::size_t>(expected_size / 8, 4096)) {
+        const int level = expected_size >= LARGE_ENTRY ? LARGE_DEFLATE_LEVEL : DEFLATE_LEVEL;
+        _initialized =
+            deflateInit2(&_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        _ok = _initialized;
+        _crc = crc32(0, nullptr, 0);
+    }
+    ~Deflater() {
+        if (_initialized)
+            deflateEnd(&_stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Packs more content; `last` ends the stream. False once anything failed.
+    bool feed(std::string_view data, bool last) {
+        if (!_ok)
+            return false;
+        // (Without data crc32_z returns its initial value, not the one given.)
+        if (!data.empty())
+            _crc = crc32_z(_crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
+        _size += data.size();
+        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            const std::size_t piece = std::min<std::size_t>(data.size(), 1u << 30);
+            _stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+            _stream.avail_in = static_cast<uInt>(piece);
+            data.remove_prefix(piece);
+            const int mode = data.empty() ? flush : Z_NO_FLUSH;
+            int result = Z_OK;
+            do {
+                if (_used == _data.size()) {
+                    _data.resize(_data.size() + _chunk);
+                    _chunk = std::max(_chunk, _data.size() / 2);
+                }
+                _stream.next_out = reinterpret_cast<Bytef*>(_data.data() + _used);
+                _stream.avail_out = static_cast<uInt>(_data.size() - _used);
+                result = deflate(&_stream, mode);
+                _used = _data.size() - _stream.avail_out;
+                if (result == Z_STREAM_ERROR) {
+                    _ok = false;
+                    return false;
+                }
+            } while (_stream.avail_out == 0);
+            if (mode == Z_FINISH) {
+                if (result != Z_STREAM_END) {
+                    _ok = false;
+                    return false;
+                }
+                _data.resize(_used);
+                _finished = true;
+                _ok = false; // nothing more may come
+            }
+        } while (!data.empty());
+        return true;
+    }
+
+    bool finished() const { return _finished; }
+    std::string& data() { return _data; }
+    std::uint32_t crc() const { return static_cast<std::uint32_t>(_crc); }
+    std::uint64_t size() const { return _size; }
+
+  private:
+    z_stream _stream{};
+    std::string _data;
+    std::size_t _used = 0;
+    std::size_t _chunk;
+    uLong _crc = 0;
+    std::uint64_t _size = 0;
+    bool _initialized = false;
+    bool _ok = false;
+    bool _finished = false;
+};
+
+// Packed bytes with their checksum and unpacked size, as the zip source hands them to libzip.
+Deflated* deflated_entry(std::string data, std::uint32_t crc, std::uint64_t size) {
     auto entry = std::make_unique<Deflated>();
-    z_stream stream{};
-    if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return nullptr;
-    entry->data.resize(deflateBound(&stream, static_cast<uLong>(content.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    stream.avail_in = static_cast<uInt>(content.size());
-    stream.next_out = reinterpret_cast<Bytef*>(entry->data.data());
-    stream.avail_out = static_cast<uInt>(entry->data.size());
-    const int result = deflate(&stream, Z_FINISH);
-    entry->data.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return nullptr;
-
+    entry->data = std::move(data);
     zip_stat_init(&entry->stat);
     entry->stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-    entry->stat.size = content.size();
+    entry->stat.size = size;
     entry->stat.comp_size = entry->data.size();
     entry->stat.comp_method = ZIP_CM_DEFLATE;
-    entry->stat.crc = static_cast<zip_uint32_t>(
-        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(content.data()),
-              static_cast<uInt>(content.size())));
+    entry->stat.crc = crc;
     zip_error_init(&entry->error);
     return entry.release();
+}
+
+Deflated* deflate_entry(const std::string& content) {
+    Deflater deflater(content.size());
+    if (!deflater.feed(content, true))
+        return nullptr;
+    return deflated_entry(std::move(deflater.data()), deflater.crc(), deflater.size());
+}
+
+// The content of a packed entry.
+Result<std::string> inflate_entry(const std::string& packed, std::uint64_t size) {
+    std::string out(static_cast<std::size_t>(size), '\0');
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return make_error("cannot unpack a written entry");
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    if (!whole)
+        return make_error("cannot unpack a written entry");
+    return out;
 }
 
 zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
@@ -108,6 +204,22 @@ zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_so
 }
 
 } // namespace
+
+struct PackedPart::State {
+    explicit State(std::size_t expected_size) : deflater(expected_size) {}
+    Deflater deflater;
+};
+
+PackedPart::PackedPart(std::size_t expected_size)
+    : _state(std::make_unique<State>(expected_size)) {}
+PackedPart::PackedPart(PackedPart&&) noexcept = default;
+PackedPart& PackedPart::operator=(PackedPart&&) noexcept = default;
+PackedPart::~PackedPart() = default;
+
+void PackedPart::append(std::string_view data) {
+    if (_state && !data.empty())
+        _state->deflater.feed(data, false);
+}
 
 struct Package::Archive {
     ArchivePtr zip;
@@ -180,6 +292,12 @@ Result<std::string> Package::read(std::string_view name, std::size_t limit) cons
     if (auto it = _changes.find(name); it != _changes.end()) {
         if (!it->second)
             return make_error("the archive has no entry \"" + shown + "\"");
+        if (auto packed = _packed.find(name); packed != _packed.end()) {
+            if (packed->second.size > limit)
+                return make_error("entry \"" + shown + "\" is too large (" +
+                                  std::to_string(packed->second.size) + " bytes unpacked)");
+            return inflate_entry(packed->second.data, packed->second.size);
+        }
         return *it->second;
     }
     if (!_archive)
@@ -230,10 +348,27 @@ void Package::write(std::string_view name, std::string data) {
     if (!in_archive && std::find(_added.begin(), _added.end(), name) == _added.end())
         _added.emplace_back(name);
     _changes.insert_or_assign(std::string(name), std::move(data));
+    if (auto packed = _packed.find(name); packed != _packed.end())
+        _packed.erase(packed);
+}
+
+Status Package::write_packed(std::string_view name, PackedPart part) {
+    const std::string shown(name);
+    if (!part._state || !part._state->deflater.feed({}, true))
+        return make_error("cannot compress entry \"" + shown + "\"");
+    Deflater& deflater = part._state->deflater;
+    if (deflater.size() > MAX_ENTRY_SIZE)
+        return make_error("entry \"" + shown + "\" is too large to store");
+    write(name, std::string());
+    _packed.insert_or_assign(shown,
+                             Packed{std::move(deflater.data()), deflater.crc(), deflater.size()});
+    return {};
 }
 
 void Package::remove(std::string_view name) {
     _changes.insert_or_assign(std::string(name), std::nullopt);
+    if (auto packed = _packed.find(name); packed != _packed.end())
+        _packed.erase(packed);
 }
 
 Result<std::string> Package::save() const {
@@ -279,7 +414,11 @@ Result<std::string> Package::save() const {
     auto put = [&](const std::string& name, const std::string& content) -> Status {
         if (content.size() > MAX_ENTRY_SIZE)
             return make_error("entry \"" + name + "\" is too large to store");
-        Deflated* deflated = deflate_entry(content);
+        Deflated* deflated = nullptr;
+        if (auto packed = _packed.find(name); packed != _packed.end())
+            deflated = deflated_entry(packed->second.data, packed->second.crc, packed->second.size);
+        else
+            deflated = deflate_entry(content);
         if (deflated == nullptr)
             return make_error("cannot compress entry \"" + name + "\"");
         zip_source_t* entry = zip_source_function(archive.get(), deflated_source, deflated);

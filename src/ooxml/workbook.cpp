@@ -4,11 +4,15 @@
 #include "ooxml/package.h"
 #include "ooxml/xml.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace fervandix::ooxml {
 
@@ -258,6 +262,71 @@ std::string escape_xml(std::string_view text) {
     return out;
 }
 
+// Whether a written text needs xml:space="preserve" to keep its spaces and line breaks.
+bool keeps_space(std::string_view text) {
+    return !text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                             text.find_first_of("\t\r\n") != std::string_view::npos);
+}
+
+// Element content as the XML serializer writes it; a CR stays a CR only as a reference.
+void append_escaped(std::string& out, std::string_view text) {
+    std::size_t done = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char* entity = nullptr;
+        switch (text[at]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '\r':
+            entity = "&#13;";
+            break;
+        default:
+            continue;
+        }
+        out.append(text, done, at - done);
+        out += entity;
+        done = at + 1;
+    }
+    out.append(text, done, std::string_view::npos);
+}
+
+void append_column_letters(std::string& out, int col) {
+    char letters[4];
+    int count = 0;
+    for (int n = col; n > 0 && count < 4; n = (n - 1) / 26)
+        letters[count++] = static_cast<char>('A' + (n - 1) % 26);
+    while (count > 0)
+        out += letters[--count];
+}
+
+// Whether a comment or processing instruction in the document contains `needle`: those are
+// the only nodes written without escaping.
+bool holds_verbatim(const xmlDoc* doc, std::string_view needle) {
+    const xmlNode* node = doc->children;
+    while (node != nullptr) {
+        if ((node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE) &&
+            node->content != nullptr &&
+            std::string_view(reinterpret_cast<const char*>(node->content)).find(needle) !=
+                std::string_view::npos)
+            return true;
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            node = node->children;
+            continue;
+        }
+        while (node != nullptr && node->next == nullptr)
+            node = node->parent == reinterpret_cast<const xmlNode*>(doc) ? nullptr : node->parent;
+        if (node != nullptr)
+            node = node->next;
+    }
+    return false;
+}
+
 Error out_of_sheet(int row, int col) {
     return make_error("cell (" + std::to_string(row) + ", " + std::to_string(col) +
                       ") is outside the sheet");
@@ -304,6 +373,8 @@ bool parse_cell_reference(std::string_view text, int& row, int& col) {
 // Worksheet
 
 struct Worksheet::Impl {
+    // A row of the sheet part as read, with its cells; written cells of such rows stay in the
+    // XML tree, so that everything else about them is kept.
     struct Row {
         xmlNode* node = nullptr;
         std::map<int, xmlNode*> cells;
@@ -314,25 +385,82 @@ struct Worksheet::Impl {
         std::string style;
     };
 
+    // Rows the sheet part did not have are kept out of the tree in this compact form and become
+    // XML text when the sheet is saved: a full table would otherwise cost a dozen allocations
+    // and a kilobyte per cell.
+    enum class Kind : std::uint8_t { Empty, Number, Text, Boolean };
+    struct StoredCell {
+        std::uint16_t col = 0;
+        Kind kind = Kind::Empty;
+        std::int32_t style = -1; // -1: none
+        union {
+            double number = 0;
+            std::uint32_t text; // index into `texts`
+            bool flag;
+        };
+    };
+    struct StoredRow {
+        int number = 0;
+        std::vector<StoredCell> cells; // ascending columns
+    };
+    // A text as written, and the end of a cell that holds it, from its type on.
+    struct StoredText {
+        std::string raw;
+        std::string xml;
+    };
+
     std::string title;
     std::string part;
     xml::DocPtr doc;
     xmlNode* sheet_data = nullptr; // nullptr for a sheet that is not a worksheet (a chart sheet)
+    std::string prefix;            // of the sheet's elements, with its colon; usually empty
     std::map<int, Row> rows;
+    std::vector<StoredRow> stored_rows; // ascending; never a row that `rows` has
+    std::deque<StoredText> texts;       // stable addresses: `text_index` views their `raw`
+    std::unordered_map<std::string_view, std::uint32_t> text_index;
+    std::size_t widest_stored_row = 1;
     std::vector<CellRange> merged;
     std::vector<ColumnStyle> column_styles;
+    std::vector<std::int32_t> column_style_ids; // by column; -1 none
     const std::vector<std::string>* shared_strings = nullptr;
     bool* values_changed = nullptr;
     bool dirty = false;
 
     Status load();
     const xmlNode* find_cell(int row, int col) const;
-    Result<xmlNode*> cell_for_write(int row, int col);
-    Row& row_for_write(int row);
+    const StoredCell* find_stored(int row, int col) const;
+    StoredCell* find_stored(int row, int col) {
+        return const_cast<StoredCell*>(std::as_const(*this).find_stored(row, col));
+    }
+    // A value to write, viewing the caller's text.
+    struct Input {
+        Kind kind = Kind::Empty;
+        double number = 0;
+        std::string_view text;
+        bool flag = false;
+    };
+    static Input input_of(const CellValue& value);
+
+    Status check_cell(int row, int col) const;
+    Status check_value(int row, int col, const Input& value) const;
+    void put_value(int row, int col, const Input& value);
+    Status write(int row, int col, const Input& value) {
+        if (Status checked = check_value(row, col, value); !checked)
+            return checked;
+        put_value(row, col, value);
+        return {};
+    }
+    xmlNode* cell_for_write(Row& entry, int row, int col);
+    StoredCell& stored_for_write(int row, int col);
+    std::uint32_t intern(std::string_view text);
     std::string new_cell_style(const Row& row, int col) const;
     void reset_value(xmlNode* cell);
     void changed();
     void update_dimension();
+    // Puts the sheet part into the package.
+    Status write_part(Package& package);
+    std::size_t stored_rows_size_estimate() const;
+    void write_stored_rows(std::string& out, std::size_t first, std::size_t last) const;
 };
 
 Status Worksheet::Impl::load() {
@@ -344,6 +472,8 @@ Status Worksheet::Impl::load() {
         sheet_data = xmlNewDocNode(doc.get(), root->ns, x("sheetData"), nullptr);
         xml::insert_ordered(root, sheet_data, WORKSHEET_ORDER);
     }
+    if (sheet_data->ns != nullptr && sheet_data->ns->prefix != nullptr)
+        prefix = reinterpret_cast<const char*>(sheet_data->ns->prefix) + std::string(":");
     const std::string where = " in sheet \"" + title + "\"";
 
     int previous_row = 0;
@@ -413,6 +543,25 @@ Status Worksheet::Impl::load() {
             column_styles.push_back(std::move(entry));
         }
     }
+    // The same by column for written rows; the first range naming a column wins. A style that
+    // is no number gives none.
+    constexpr std::int32_t unset = -2;
+    for (const auto& entry : column_styles) {
+        const int last = std::min(entry.max, MAX_COLUMNS);
+        if (entry.min < 1 || last < entry.min)
+            continue;
+        if (column_style_ids.size() < static_cast<std::size_t>(last) + 1)
+            column_style_ids.resize(static_cast<std::size_t>(last) + 1, unset);
+        int id = -1;
+        if (!parse_int(entry.style, id) || id < 0)
+            id = -1;
+        for (int col = entry.min; col <= last; ++col) {
+            auto& slot = column_style_ids[static_cast<std::size_t>(col)];
+            if (slot == unset)
+                slot = id;
+        }
+    }
+    std::replace(column_style_ids.begin(), column_style_ids.end(), unset, -1);
     return {};
 }
 
@@ -424,40 +573,120 @@ const xmlNode* Worksheet::Impl::find_cell(int row, int col) const {
     return c == r->second.cells.end() ? nullptr : c->second;
 }
 
-Worksheet::Impl::Row& Worksheet::Impl::row_for_write(int row) {
-    auto it = rows.lower_bound(row);
-    if (it != rows.end() && it->first == row)
-        return it->second;
-    xmlNode* node = xmlNewDocNode(doc.get(), sheet_data->ns, x("row"), nullptr);
-    xml::set_attr(node, "r", std::to_string(row));
-    if (it != rows.end())
-        xmlAddPrevSibling(it->second.node, node);
-    else
-        xmlAddChild(sheet_data, node);
-    auto inserted = rows.emplace_hint(it, row, Row{});
-    inserted->second.node = node;
-    return inserted->second;
+const Worksheet::Impl::StoredCell* Worksheet::Impl::find_stored(int row, int col) const {
+    const auto r = std::lower_bound(stored_rows.begin(), stored_rows.end(), row,
+                                    [](const StoredRow& entry, int n) { return entry.number < n; });
+    if (r == stored_rows.end() || r->number != row)
+        return nullptr;
+    const auto c = std::lower_bound(r->cells.begin(), r->cells.end(), col,
+                                    [](const StoredCell& cell, int n) { return cell.col < n; });
+    return c == r->cells.end() || c->col != col ? nullptr : &*c;
 }
 
-std::string Worksheet::Impl::new_cell_style(const Row& row, int col) const {
-    const auto custom = xml::attr(row.node, "customFormat");
-    if (custom && (*custom == "1" || *custom == "true")) {
-        if (auto style = xml::attr(row.node, "s"))
-            return *style;
-    }
-    for (const auto& entry : column_styles) {
-        if (col >= entry.min && col <= entry.max)
-            return entry.style;
-    }
-    return {};
-}
-
-Result<xmlNode*> Worksheet::Impl::cell_for_write(int row, int col) {
+Status Worksheet::Impl::check_cell(int row, int col) const {
     if (sheet_data == nullptr)
         return make_error("sheet \"" + title + "\" is not a worksheet");
     if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLUMNS)
         return out_of_sheet(row, col);
-    Row& entry = row_for_write(row);
+    return {};
+}
+
+Worksheet::Impl::Input Worksheet::Impl::input_of(const CellValue& value) {
+    Input input;
+    if (const auto* number = std::get_if<double>(&value)) {
+        input.kind = Kind::Number;
+        input.number = *number;
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        input.kind = Kind::Text;
+        input.text = *text;
+    } else if (const auto* flag = std::get_if<bool>(&value)) {
+        input.kind = Kind::Boolean;
+        input.flag = *flag;
+    }
+    return input;
+}
+
+Status Worksheet::Impl::check_value(int row, int col, const Input& value) const {
+    switch (value.kind) {
+    case Kind::Number:
+        if (!std::isfinite(value.number))
+            return make_error("cell " + cell_reference(std::max(row, 1), std::max(col, 1)) +
+                              ": a number cell cannot hold NaN or infinity");
+        break;
+    case Kind::Text:
+        // A text already held was checked when it first came.
+        if (!text_index.contains(value.text)) {
+            if (!xml::valid_utf8(value.text))
+                return make_error("cell text is not valid UTF-8");
+            if (utf16_length(value.text) > MAX_CELL_TEXT)
+                return make_error("cell text is longer than " + std::to_string(MAX_CELL_TEXT) +
+                                  " characters");
+        }
+        break;
+    case Kind::Empty:
+        if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLUMNS)
+            return out_of_sheet(row, col);
+        break;
+    case Kind::Boolean:
+        break;
+    }
+    return check_cell(row, col);
+}
+
+// Writes a checked value.
+void Worksheet::Impl::put_value(int row, int col, const Input& value) {
+    const bool clears = value.kind == Kind::Empty;
+    if (auto found = rows.find(row); found != rows.end()) {
+        Row& entry = found->second;
+        xmlNode* cell = nullptr;
+        if (clears) {
+            auto it = entry.cells.find(col);
+            if (it == entry.cells.end())
+                return; // already empty; no cell is made just to hold nothing
+            cell = it->second;
+        } else {
+            cell = cell_for_write(entry, row, col);
+        }
+        reset_value(cell);
+        if (value.kind == Kind::Number) {
+            const std::string text = number_text(value.number);
+            xmlNewChild(cell, cell->ns, x("v"), x(text.c_str()));
+        } else if (value.kind == Kind::Text) {
+            xml::set_attr(cell, "t", "inlineStr");
+            xmlNode* is = xmlNewChild(cell, cell->ns, x("is"), nullptr);
+            xmlNode* t = xmlNewChild(is, cell->ns, x("t"), nullptr);
+            const std::string encoded = encode_escapes(value.text);
+            xmlAddChild(t, xmlNewDocTextLen(doc.get(), x(encoded.c_str()),
+                                            static_cast<int>(encoded.size())));
+            if (keeps_space(value.text))
+                xmlNodeSetSpacePreserve(t, 1);
+        } else if (value.kind == Kind::Boolean) {
+            xml::set_attr(cell, "t", "b");
+            xmlNewChild(cell, cell->ns, x("v"), x(value.flag ? "1" : "0"));
+        }
+        changed();
+        return;
+    }
+
+    if (clears) {
+        if (StoredCell* stored = find_stored(row, col)) {
+            stored->kind = Kind::Empty;
+            changed();
+        }
+        return;
+    }
+    StoredCell& cell = stored_for_write(row, col);
+    cell.kind = value.kind;
+    if (value.kind == Kind::Number)
+        cell.number = value.number;
+    else if (value.kind == Kind::Text)
+        cell.text = intern(value.text);
+    else
+        cell.flag = value.flag;
+    changed();
+}
+
+xmlNode* Worksheet::Impl::cell_for_write(Row& entry, int row, int col) {
     auto it = entry.cells.lower_bound(col);
     if (it != entry.cells.end() && it->first == col)
         return it->second;
@@ -489,6 +718,80 @@ Result<xmlNode*> Worksheet::Impl::cell_for_write(int row, int col) {
     return cell;
 }
 
+Worksheet::Impl::StoredCell& Worksheet::Impl::stored_for_write(int row, int col) {
+    StoredRow* entry = nullptr;
+    if (!stored_rows.empty() && stored_rows.back().number == row) {
+        entry = &stored_rows.back();
+    } else {
+        auto it = stored_rows.end();
+        if (!stored_rows.empty() && stored_rows.back().number > row)
+            it = std::lower_bound(stored_rows.begin(), stored_rows.end(), row,
+                                  [](const StoredRow& r, int n) { return r.number < n; });
+        if (it == stored_rows.end() || it->number != row) {
+            it = stored_rows.insert(it, StoredRow{row, {}});
+            // Rows of one table are alike: room for as many cells as the widest so far.
+            it->cells.reserve(widest_stored_row);
+        }
+        entry = &*it;
+    }
+
+    auto& cells = entry->cells;
+    auto at = cells.end();
+    if (!cells.empty() && cells.back().col >= col) {
+        if (cells.back().col == col)
+            return cells.back();
+        at = std::lower_bound(cells.begin(), cells.end(), col,
+                              [](const StoredCell& cell, int n) { return cell.col < n; });
+        if (at->col == col)
+            return *at;
+    }
+    StoredCell cell;
+    cell.col = static_cast<std::uint16_t>(col);
+    if (static_cast<std::size_t>(col) < column_style_ids.size())
+        cell.style = column_style_ids[static_cast<std::size_t>(col)];
+    at = cells.insert(at, cell);
+    widest_stored_row = std::max(widest_stored_row, std::min<std::size_t>(cells.size(), 256));
+    return *at;
+}
+
+std::uint32_t Worksheet::Impl::intern(std::string_view text) {
+    if (auto found = text_index.find(text); found != text_index.end())
+        return found->second;
+    StoredText& entry = texts.emplace_back();
+    entry.raw.assign(text);
+    std::string& out = entry.xml;
+    out.reserve(text.size() + 48 + 5 * prefix.size());
+    out += R"( t="inlineStr"><)";
+    out += prefix;
+    out += "is><";
+    out += prefix;
+    out += keeps_space(text) ? R"(t xml:space="preserve">)" : "t>";
+    append_escaped(out, encode_escapes(text));
+    out += "</";
+    out += prefix;
+    out += "t></";
+    out += prefix;
+    out += "is></";
+    out += prefix;
+    out += "c>";
+    const auto id = static_cast<std::uint32_t>(texts.size() - 1);
+    text_index.emplace(entry.raw, id);
+    return id;
+}
+
+std::string Worksheet::Impl::new_cell_style(const Row& row, int col) const {
+    const auto custom = xml::attr(row.node, "customFormat");
+    if (custom && (*custom == "1" || *custom == "true")) {
+        if (auto style = xml::attr(row.node, "s"))
+            return *style;
+    }
+    for (const auto& entry : column_styles) {
+        if (col >= entry.min && col <= entry.max)
+            return entry.style;
+    }
+    return {};
+}
+
 void Worksheet::Impl::reset_value(xmlNode* cell) {
     for (xmlNode* child = xml::first_element(cell); child;) {
         xmlNode* next = xml::next_element(child);
@@ -511,17 +814,18 @@ void Worksheet::Impl::update_dimension() {
     if (sheet_data == nullptr)
         return;
     int min_row = 0, max_row = 0, min_col = 0, max_col = 0;
-    for (const auto& [number, row] : rows) {
-        if (row.cells.empty())
-            continue;
-        if (min_row == 0)
-            min_row = number;
-        max_row = number;
-        const int first = row.cells.begin()->first;
-        const int last = row.cells.rbegin()->first;
+    const auto cover = [&](int number, int first, int last) {
+        min_row = min_row == 0 ? number : std::min(min_row, number);
+        max_row = std::max(max_row, number);
         min_col = min_col == 0 ? first : std::min(min_col, first);
         max_col = std::max(max_col, last);
+    };
+    for (const auto& [number, row] : rows) {
+        if (!row.cells.empty())
+            cover(number, row.cells.begin()->first, row.cells.rbegin()->first);
     }
+    for (const auto& row : stored_rows)
+        cover(row.number, row.cells.front().col, row.cells.back().col);
     std::string ref = "A1";
     if (min_row > 0) {
         ref = cell_reference(min_row, min_col);
@@ -533,6 +837,163 @@ void Worksheet::Impl::update_dimension() {
     xml::set_attr(dimension, "ref", ref);
 }
 
+Status Worksheet::Impl::write_part(Package& package) {
+    if (stored_rows.empty()) {
+        package.write(part, xml::serialize(doc.get()));
+        return {};
+    }
+
+    // The tree is written with a marker comment where each run of stored rows belongs (before
+    // the part's next row, or at the end of sheetData); the markers are then replaced by the
+    // rows' text. A marker must not occur anywhere else in the output: only comments and
+    // processing instructions are written unescaped, so none of theirs may contain it.
+    std::string token = "fervandix-rows-";
+    for (int salt = 0; holds_verbatim(doc.get(), token); ++salt)
+        token = "fervandix-rows-" + std::to_string(salt) + "-";
+
+    struct Run {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        xmlNode* before = nullptr;
+        xmlNode* marker = nullptr;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < stored_rows.size(); ++i) {
+        const auto next = rows.upper_bound(stored_rows[i].number);
+        xmlNode* before = next == rows.end() ? nullptr : next->second.node;
+        if (runs.empty() || runs.back().before != before)
+            runs.push_back({i, i + 1, before, nullptr});
+        else
+            runs.back().last = i + 1;
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const std::string mark = token + std::to_string(k);
+        runs[k].marker = xmlNewDocComment(doc.get(), x(mark.c_str()));
+        if (runs[k].before != nullptr)
+            xmlAddPrevSibling(runs[k].before, runs[k].marker);
+        else
+            xmlAddChild(sheet_data, runs[k].marker);
+    }
+    const std::string shell = xml::serialize(doc.get());
+    for (const Run& run : runs)
+        xml::drop(run.marker);
+
+    // The text is packed in pieces as it is written: a large table never lies in memory as a
+    // whole, and each piece is packed while it is still in the processor's cache.
+    constexpr std::size_t piece = 256 * 1024;
+    PackedPart packed(shell.size() + stored_rows_size_estimate());
+    std::string buffer;
+    buffer.reserve(2 * piece);
+    const auto pass_on = [&](bool always) {
+        if (always || buffer.size() >= piece) {
+            packed.append(buffer);
+            buffer.clear();
+        }
+    };
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const std::string mark = "<!--" + token + std::to_string(k) + "-->";
+        const std::size_t found = shell.find(mark, at);
+        if (found == std::string::npos)
+            continue; // cannot happen: the serializer writes every comment it is given
+        buffer.append(shell, at, found - at);
+        for (std::size_t i = runs[k].first; i < runs[k].last; ++i) {
+            write_stored_rows(buffer, i, i + 1);
+            pass_on(false);
+        }
+        at = found + mark.size();
+    }
+    buffer.append(shell, at, std::string::npos);
+    pass_on(true);
+    return package.write_packed(part, std::move(packed));
+}
+
+// About as many bytes as write_stored_rows() gives for all stored rows; it chooses how hard
+// the part is packed.
+std::size_t Worksheet::Impl::stored_rows_size_estimate() const {
+    const std::size_t tags = 8 + prefix.size();
+    std::size_t size = 0;
+    for (const StoredRow& row : stored_rows) {
+        size += 2 * tags + 8;
+        for (const StoredCell& cell : row.cells) {
+            size += tags + 8 + (cell.style >= 0 ? 6 : 0); // reference and style
+            switch (cell.kind) {
+            case Kind::Empty:
+                size += 2;
+                break;
+            case Kind::Number:
+            case Kind::Boolean:
+                size += 3 * tags + 8;
+                break;
+            case Kind::Text:
+                size += texts[cell.text].xml.size();
+                break;
+            }
+        }
+    }
+    return size;
+}
+
+void Worksheet::Impl::write_stored_rows(std::string& out, std::size_t first,
+                                        std::size_t last) const {
+    const std::string cell_open = "<" + prefix + "c r=\"";
+    const std::string value_open = "><" + prefix + "v>";
+    const std::string value_close = "</" + prefix + "v></" + prefix + "c>";
+    char number[32];
+    for (std::size_t i = first; i < last; ++i) {
+        const StoredRow& row = stored_rows[i];
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, row.number).ptr;
+        const std::string_view row_text(digits, static_cast<std::size_t>(end - digits));
+        out += '<';
+        out += prefix;
+        out += "row r=\"";
+        out += row_text;
+        out += "\">";
+        for (const StoredCell& cell : row.cells) {
+            out += cell_open;
+            append_column_letters(out, cell.col);
+            out += row_text;
+            out += '"';
+            if (cell.style >= 0) {
+                out += " s=\"";
+                const auto style_end =
+                    std::to_chars(number, number + sizeof number, cell.style).ptr;
+                out.append(number, style_end);
+                out += '"';
+            }
+            switch (cell.kind) {
+            case Kind::Empty:
+                out += "/>";
+                break;
+            case Kind::Number: {
+                out += value_open;
+                const auto [value_end, ec] =
+                    std::to_chars(number, number + sizeof number, cell.number);
+                if (ec == std::errc())
+                    out.append(number, value_end);
+                else
+                    out += '0';
+                out += value_close;
+                break;
+            }
+            case Kind::Boolean:
+                out += " t=\"b\"";
+                out += value_open;
+                out += cell.flag ? '1' : '0';
+                out += value_close;
+                break;
+            case Kind::Text:
+                out += texts[cell.text].xml;
+                break;
+            }
+        }
+        out += "</";
+        out += prefix;
+        out += "row>";
+    }
+}
+
 Worksheet::Worksheet(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 Worksheet::~Worksheet() = default;
 
@@ -541,6 +1002,19 @@ const std::string& Worksheet::title() const {
 }
 
 CellValue Worksheet::value(int row, int col) const {
+    if (const Impl::StoredCell* stored = _impl->find_stored(row, col)) {
+        switch (stored->kind) {
+        case Impl::Kind::Number:
+            return stored->number;
+        case Impl::Kind::Text:
+            return _impl->texts[stored->text].raw;
+        case Impl::Kind::Boolean:
+            return stored->flag;
+        case Impl::Kind::Empty:
+            break;
+        }
+        return {};
+    }
     const xmlNode* cell = _impl->find_cell(row, col);
     if (cell == nullptr)
         return {};
@@ -570,73 +1044,44 @@ CellValue Worksheet::value(int row, int col) const {
 }
 
 Status Worksheet::set_number(int row, int col, double value) {
-    if (!std::isfinite(value))
-        return make_error("cell " + cell_reference(std::max(row, 1), std::max(col, 1)) +
-                          ": a number cell cannot hold NaN or infinity");
-    auto cell = _impl->cell_for_write(row, col);
-    if (!cell)
-        return cell.error();
-    _impl->reset_value(cell.value());
-    const std::string text = number_text(value);
-    xmlNewChild(cell.value(), cell.value()->ns, x("v"), x(text.c_str()));
-    _impl->changed();
-    return {};
+    Impl::Input input;
+    input.kind = Impl::Kind::Number;
+    input.number = value;
+    return _impl->write(row, col, input);
 }
 
 Status Worksheet::set_text(int row, int col, std::string_view text) {
-    if (!xml::valid_utf8(text))
-        return make_error("cell text is not valid UTF-8");
-    if (utf16_length(text) > MAX_CELL_TEXT)
-        return make_error("cell text is longer than " + std::to_string(MAX_CELL_TEXT) +
-                          " characters");
-    auto cell = _impl->cell_for_write(row, col);
-    if (!cell)
-        return cell.error();
-    xmlNode* node = cell.value();
-    _impl->reset_value(node);
-    xml::set_attr(node, "t", "inlineStr");
-    xmlNode* is = xmlNewChild(node, node->ns, x("is"), nullptr);
-    xmlNode* t = xmlNewChild(is, node->ns, x("t"), nullptr);
-    const std::string encoded = encode_escapes(text);
-    xmlAddChild(t, xmlNewDocTextLen(_impl->doc.get(), x(encoded.c_str()),
-                                    static_cast<int>(encoded.size())));
-    const bool keeps_space = !text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                                               text.find_first_of("\t\r\n") != std::string::npos);
-    if (keeps_space)
-        xmlNodeSetSpacePreserve(t, 1);
-    _impl->changed();
-    return {};
+    Impl::Input input;
+    input.kind = Impl::Kind::Text;
+    input.text = text;
+    return _impl->write(row, col, input);
 }
 
 Status Worksheet::set_value(int row, int col, const CellValue& value) {
-    if (const auto* number = std::get_if<double>(&value))
-        return set_number(row, col, *number);
-    if (const auto* text = std::get_if<std::string>(&value))
-        return set_text(row, col, *text);
-    if (const auto* flag = std::get_if<bool>(&value)) {
-        auto cell = _impl->cell_for_write(row, col);
-        if (!cell)
-            return cell.error();
-        _impl->reset_value(cell.value());
-        xml::set_attr(cell.value(), "t", "b");
-        xmlNewChild(cell.value(), cell.value()->ns, x("v"), x(*flag ? "1" : "0"));
-        _impl->changed();
-        return {};
+    return _impl->write(row, col, Impl::input_of(value));
+}
+
+Status Worksheet::set_row(int row, int first_col, std::span<const CellValue> values) {
+    if (values.empty())
+        return _impl->check_cell(row, first_col);
+    if (first_col < 1 || values.size() > static_cast<std::size_t>(MAX_COLUMNS - first_col + 1)) {
+        const auto past = std::min<std::size_t>(values.size(), MAX_COLUMNS);
+        return out_of_sheet(row,
+                            first_col < 1 ? first_col : first_col + static_cast<int>(past) - 1);
     }
-    return clear(row, col);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (Status checked =
+                _impl->check_value(row, first_col + static_cast<int>(i), Impl::input_of(values[i]));
+            !checked)
+            return checked;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        _impl->put_value(row, first_col + static_cast<int>(i), Impl::input_of(values[i]));
+    return {};
 }
 
 Status Worksheet::clear(int row, int col) {
-    if (row < 1 || row > MAX_ROWS || col < 1 || col > MAX_COLUMNS)
-        return out_of_sheet(row, col);
-    if (_impl->sheet_data == nullptr)
-        return make_error("sheet \"" + _impl->title + "\" is not a worksheet");
-    const xmlNode* found = _impl->find_cell(row, col);
-    if (found == nullptr)
-        return {}; // already empty; no cell is made just to hold nothing
-    _impl->reset_value(const_cast<xmlNode*>(found));
-    _impl->changed();
-    return {};
+    return _impl->write(row, col, Impl::Input{});
 }
 
 const std::vector<CellRange>& Worksheet::merged_ranges() const {
@@ -652,11 +1097,12 @@ std::pair<int, int> Worksheet::top_left(int row, int col) const {
 }
 
 int Worksheet::last_row() const {
-    for (auto it = _impl->rows.rbegin(); it != _impl->rows.rend(); ++it) {
+    int last = _impl->stored_rows.empty() ? 0 : _impl->stored_rows.back().number;
+    for (auto it = _impl->rows.rbegin(); it != _impl->rows.rend() && it->first > last; ++it) {
         if (!it->second.cells.empty())
             return it->first;
     }
-    return 0;
+    return last;
 }
 
 int Worksheet::last_column() const {
@@ -665,6 +1111,8 @@ int Worksheet::last_column() const {
         if (!row.cells.empty())
             last = std::max(last, row.cells.rbegin()->first);
     }
+    for (const auto& row : _impl->stored_rows)
+        last = std::max<int>(last, row.cells.back().col);
     return last;
 }
 
@@ -918,7 +1366,8 @@ Result<std::string> Workbook::save_to_bytes() {
         if (!s.dirty)
             continue;
         s.update_dimension();
-        impl.package.write(s.part, xml::serialize(s.doc.get()));
+        if (Status written = s.write_part(impl.package); !written)
+            return written.error();
     }
     if (impl.values_changed) {
         if (Status dropped = impl.drop_calc_chain(); !dropped)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,9 @@ class Worksheet {
     Status set_number(int row, int col, double value);
     Status set_text(int row, int col, std::string_view text);
     Status set_value(int row, int col, const CellValue& value);
+    // Writes `values` from `first_col` rightwards, each as set_value would (an empty value
+    // clears its cell). When one of them is refused, nothing of the row is written.
+    Status set_row(int row, int first_col, std::span<const CellValue> values);
     // Leaves the cell without a value (its style stays).
     Status clear(int row, int col);
 

@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 
 using namespace fervandix::ooxml;
 
@@ -172,7 +173,7 @@ QString show(const CellValue& value) {
 // Row numbers and, per row, cell references in the order the sheet part stores them.
 QStringList stored_order(const std::string& sheet_xml) {
     QStringList order;
-    static const QRegularExpression tag(R"re(<(row|c) r="([A-Z]*[0-9]+)")re");
+    static const QRegularExpression tag(R"re(<(?:\w+:)?(row|c) r="([A-Z]*[0-9]+)")re");
     auto it = tag.globalMatch(QString::fromStdString(sheet_xml));
     while (it.hasNext())
         order << it.next().captured(2);
@@ -185,12 +186,16 @@ class TestOoxml : public QObject {
     Q_OBJECT
   private slots:
     void package_rewrites_only_changed_entries();
+    void package_packed_entries();
 
     void workbook_reads_values_data();
     void workbook_reads_values();
     void workbook_sheets_merges_and_extent();
     void workbook_write_round_trip();
     void workbook_from_common_writer_round_trip();
+    void workbook_written_rows();
+    void workbook_written_rows_in_odd_sheets_data();
+    void workbook_written_rows_in_odd_sheets();
     void workbook_refuses_bad_writes_data();
     void workbook_refuses_bad_writes();
     void blank_workbook_data();
@@ -250,6 +255,46 @@ void TestOoxml::package_rewrites_only_changed_entries() {
     // The same changes give the same bytes.
     auto again = package.value().save();
     QVERIFY(again.ok() && again.value() == saved.value());
+}
+
+void TestOoxml::package_packed_entries() {
+    auto package = Package::open(fixture("workbook.xlsx"));
+    QVERIFY(package.ok());
+    // Large enough to be packed at the faster level, in pieces of several sizes.
+    std::string content;
+    for (int i = 0; content.size() < (std::size_t{3} << 20); ++i)
+        content += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 0.5) +
+                   "</v></c></row>";
+    PackedPart part(content.size());
+    for (std::size_t at = 0, step = 1; at < content.size(); at += step, step = step * 3 % 70001)
+        part.append(std::string_view(content).substr(at, step));
+    QVERIFY(package.value().write_packed("xl/worksheets/sheet1.xml", std::move(part)).ok());
+    PackedPart empty(0);
+    QVERIFY(package.value().write_packed("custom/empty.xml", std::move(empty)).ok());
+    PackedPart replaced(10);
+    replaced.append("<old/>");
+    QVERIFY(package.value().write_packed("docProps/core.xml", std::move(replaced)).ok());
+    package.value().write("docProps/core.xml", "<new/>");
+    PackedPart removed(10);
+    removed.append("<gone/>");
+    QVERIFY(package.value().write_packed("xl/calcChain.xml", std::move(removed)).ok());
+    package.value().remove("xl/calcChain.xml");
+
+    // Read back before and after saving.
+    QVERIFY(package.value().read("xl/worksheets/sheet1.xml").value() == content);
+    QVERIFY(!package.value().read("xl/worksheets/sheet1.xml", 1000).ok()); // the limit holds
+    QCOMPARE(package.value().read("custom/empty.xml").value(), std::string());
+    QCOMPARE(package.value().read("docProps/core.xml").value(), std::string("<new/>"));
+    QVERIFY(!package.value().contains("xl/calcChain.xml"));
+    auto saved = package.value().save();
+    QVERIFY(saved.ok());
+    QVERIFY(entry_text(saved.value(), "xl/worksheets/sheet1.xml") == content);
+    QCOMPARE(entry_text(saved.value(), "custom/empty.xml"), std::string());
+    QCOMPARE(entry_text(saved.value(), "docProps/core.xml"), std::string("<new/>"));
+    const auto names = entry_order(saved.value());
+    QVERIFY(std::find(names.begin(), names.end(), "xl/calcChain.xml") == names.end());
+    QCOMPARE(names.back(), std::string("custom/empty.xml"));
+    QCOMPARE(extra_field_ids(saved.value()), std::vector<std::uint32_t>{});
 }
 
 void TestOoxml::workbook_reads_values_data() {
@@ -459,6 +504,178 @@ void TestOoxml::workbook_from_common_writer_round_trip() {
     const auto after = raw_entries(saved.value());
     for (const char* name : {"xl/styles.xml", "xl/theme/theme1.xml", "docProps/app.xml"})
         QVERIFY2(after.at(name) == before.at(name), name);
+}
+
+void TestOoxml::workbook_written_rows() {
+    const std::string original = fixture("workbook.xlsx");
+    auto opened = Workbook::open_bytes(original);
+    QVERIFY(opened.ok());
+    Worksheet& sheet = opened.value().sheet(0);
+
+    // Rows 4, 6, 7 and 9 are new; 2 is the file's own.
+    const std::vector<CellValue> row6 = {std::string(" a<&>\r b"), 2.0, true};
+    QVERIFY(sheet.set_row(6, 7, row6).ok());
+    QVERIFY(sheet.set_number(4, 8, 1).ok());
+    QVERIFY(sheet.set_text(4, 8, "заменено").ok()); // a written cell written again
+    QVERIFY(sheet.set_number(4, 4, 3).ok());        // left of the row's cells
+    QVERIFY(sheet.set_text(9, 1, "x").ok());
+    QVERIFY(sheet.clear(9, 1).ok()); // keeps the cell, without a value
+    QVERIFY(sheet.set_number(9, 8, 0.5).ok());
+    QVERIFY(sheet.clear(9, 5).ok()); // makes no cell
+    const std::vector<CellValue> row2 = {std::string("новое"), CellValue(), 8.0};
+    QVERIFY(sheet.set_row(2, 1, row2).ok());
+
+    // A refused row writes none of its cells.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QVERIFY(!sheet.set_row(7, 1, std::vector<CellValue>{1.0, nan}).ok());
+    QVERIFY(!sheet.set_row(4, 16384, std::vector<CellValue>{1.0, 2.0}).ok());
+    QVERIFY(
+        !sheet.set_row(4, 1, std::vector<CellValue>{std::string("ok"), std::string("\xC3")}).ok());
+    QVERIFY(!sheet.set_row(2, 4, std::vector<CellValue>{9.0, std::string(32768, 'x')}).ok());
+
+    const std::vector<std::tuple<int, int, QString>> expected = {
+        {6, 7, "text: a<&>\r b"}, {6, 8, "number:2"},   {6, 9, "bool:true"},
+        {4, 8, "text:заменено"},  {4, 4, "number:3"},   {4, 1, "empty"},
+        {9, 1, "empty"},          {9, 8, "number:0.5"}, {7, 1, "empty"},
+        {2, 1, "text:новое"},     {2, 2, "empty"},      {2, 3, "number:8"},
+        {2, 4, "empty"},          {1, 2, "number:42.5"}};
+    for (const auto& [row, col, value] : expected)
+        QCOMPARE(show(sheet.value(row, col)), value);
+    QCOMPARE(sheet.last_row(), 9);
+    QCOMPARE(sheet.last_column(), 9);
+
+    auto saved = opened.value().save_to_bytes();
+    QVERIFY(saved.ok());
+    auto again = opened.value().save_to_bytes();
+    QVERIFY(again.ok() && again.value() == saved.value());
+
+    auto reread = Workbook::open_bytes(saved.value());
+    QVERIFY(reread.ok());
+    for (const auto& [row, col, value] : expected)
+        QCOMPARE(show(reread.value().sheet(0).value(row, col)), value);
+    const std::string sheet_xml = entry_text(saved.value(), "xl/worksheets/sheet1.xml");
+    QCOMPARE(stored_order(sheet_xml),
+             QStringList({"1",  "A1", "B1", "C1", "D1", "E1", "F1", "G1", "2",
+                          "A2", "B2", "C2", "3",  "A3", "E3", "4",  "D4", "H4",
+                          "5",  "A5", "6",  "G6", "H6", "I6", "9",  "A9", "H9"}));
+    QVERIFY(sheet_xml.find(R"(<dimension ref="A1:I9"/>)") != std::string::npos);
+    QVERIFY(sheet_xml.find("<!--") == std::string::npos);
+
+    // The independent reader: values, and the styles new cells take from their column.
+    QTemporaryDir dir;
+    QVERIFY(write_bytes(dir.filePath("in.xlsx"), original) &&
+            write_bytes(dir.filePath("out.xlsx"), saved.value()));
+    QString error;
+    const QJsonObject old_cells = python_dump("xlsx", dir.filePath("in.xlsx"), error)["sheets"]
+                                      .toArray()[0]
+                                      .toObject()["cells"]
+                                      .toObject();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QJsonObject cells = python_dump("xlsx", dir.filePath("out.xlsx"), error)["sheets"]
+                                  .toArray()[0]
+                                  .toObject()["cells"]
+                                  .toObject();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(cells["G6"].toArray()[0].toString(), QString(" a<&>\r b"));
+    QCOMPARE(cells["H6"].toArray()[0].toDouble(), 2.0);
+    QCOMPARE(cells["I6"].toArray()[0].toBool(), true);
+    QCOMPARE(cells["H4"].toArray()[0].toString(), QString("заменено"));
+    QCOMPARE(cells["A2"].toArray()[0].toString(), QString("новое"));
+    QCOMPARE(cells["C2"].toArray()[0].toDouble(), 8.0);
+    QVERIFY(cells["B2"].toArray()[0].isNull());
+    const QJsonValue plain = old_cells["A1"].toArray()[1];
+    const QJsonValue column_h = old_cells["B1"].toArray()[1];
+    const auto style = [](const QJsonObject& dumped, const char* ref) {
+        return dumped[ref].toArray().at(1);
+    };
+    for (const char* ref : {"H4", "H6", "H9"})
+        QVERIFY2(style(cells, ref) == column_h, ref);
+    for (const char* ref : {"D4", "G6", "I6", "A2"})
+        QVERIFY2(style(cells, ref) == plain, ref);
+    QCOMPARE(style(cells, "B2"), style(old_cells, "B2")); // cleared, style kept
+
+    // Writing after a save and saving again.
+    QVERIFY(sheet.set_number(7, 1, 5).ok());
+    auto later = opened.value().save_to_bytes();
+    QVERIFY(later.ok());
+    const QStringList later_order =
+        stored_order(entry_text(later.value(), "xl/worksheets/sheet1.xml"));
+    QCOMPARE(later_order.mid(later_order.indexOf("6")),
+             QStringList({"6", "G6", "H6", "I6", "7", "A7", "9", "A9", "H9"}));
+}
+
+void TestOoxml::workbook_written_rows_in_odd_sheets_data() {
+    QTest::addColumn<QString>("sheet_xml");
+    QTest::addColumn<QStringList>("order");
+    const QString ns = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    // The file's rows 2 and 5 around new rows 1, 3, 4 and 9.
+    const QStringList order = {"1", "A1", "B1", "2", "A2", "3", "A3", "B3",
+                               "4", "A4", "B4", "5", "A5", "9", "A9", "B9"};
+    QTest::newRow("rows around the file's rows")
+        << "<worksheet " + ns +
+               R"(><sheetData><row r="2"><c r="A2"><v>2</v></c></row>)"
+               R"(<row r="5"><c r="A5"><v>5</v></c></row></sheetData></worksheet>)"
+        << order;
+    QTest::newRow("elements with a prefix")
+        << R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+           R"(<x:sheetData><x:row r="2"><x:c r="A2"><x:v>2</x:v></x:c></x:row>)"
+           R"(<x:row r="5"><x:c r="A5"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>)"
+        << order;
+    // Comments and instructions that look like what the writer marks its rows with.
+    QTest::newRow("comments like the writer's marks")
+        << "<worksheet " + ns +
+               R"(><!--fervandix-rows-0--><sheetData><?x fervandix-rows-1?>)"
+               R"(<row r="2"><c r="A2"><v>2</v></c></row><!--fervandix-rows-0-1-->)"
+               R"(<row r="5"><c r="A5"><v>5</v></c></row></sheetData></worksheet>)"
+        << order;
+    QTest::newRow("no sheetData") << "<worksheet " + ns +
+                                         R"(><pageMargins left="1" right="1" top="1" bottom="1" )"
+                                         R"(header="0" footer="0"/></worksheet>)"
+                                  << QStringList({"1", "A1", "B1", "3", "A3", "B3", "4", "A4", "B4",
+                                                  "9", "A9", "B9"});
+}
+
+void TestOoxml::workbook_written_rows_in_odd_sheets() {
+    QFETCH(QString, sheet_xml);
+    QFETCH(QStringList, order);
+    auto blank = Workbook::blank("ТТР");
+    QVERIFY(blank.ok());
+    auto blank_bytes = blank.value().save_to_bytes();
+    QVERIFY(blank_bytes.ok());
+    const std::string part = sheet_xml.toStdString();
+    auto opened =
+        Workbook::open_bytes(with_entry(blank_bytes.value(), "xl/worksheets/sheet1.xml", part));
+    QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().message.c_str());
+    Worksheet& sheet = opened.value().active_sheet();
+    for (int row : {9, 1, 4, 3}) {
+        QVERIFY(sheet.set_number(row, 1, row).ok());
+        QVERIFY(sheet.set_text(row, 2, "т<&>" + std::to_string(row)).ok());
+    }
+    auto saved = opened.value().save_to_bytes();
+    QVERIFY(saved.ok());
+    const std::string written = entry_text(saved.value(), "xl/worksheets/sheet1.xml");
+    QCOMPARE(stored_order(written), order);
+    // The file's own comments and instructions stay as they were.
+    for (const char* kept :
+         {"<!--fervandix-rows-0-->", "<?x fervandix-rows-1?>", "<!--fervandix-rows-0-1-->"})
+        QCOMPARE(written.find(kept) != std::string::npos, part.find(kept) != std::string::npos);
+
+    auto reread = Workbook::open_bytes(saved.value());
+    QVERIFY(reread.ok());
+    const Worksheet& back = reread.value().active_sheet();
+    for (int row : {1, 3, 4, 9}) {
+        QCOMPARE(show(back.value(row, 1)), "number:" + QString::number(row));
+        QCOMPARE(show(back.value(row, 2)), "text:т<&>" + QString::number(row));
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(write_bytes(dir.filePath("out.xlsx"), saved.value()));
+    QString error;
+    const QJsonObject dumped =
+        python_dump("xlsx", dir.filePath("out.xlsx"), error)["sheets"].toArray()[0].toObject();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(dumped["cells"].toObject()["B9"].toArray()[0].toString(), QString("т<&>9"));
+    QCOMPARE(dumped["dimension"].toString(), QString("A1:B9"));
 }
 
 void TestOoxml::workbook_refuses_bad_writes_data() {

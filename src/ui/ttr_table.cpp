@@ -141,11 +141,28 @@ SegmentRows prepare_rows(const models::Segment& seg, const models::CalcResult& r
     return rows;
 }
 
+// A read-only cell centred in both directions. The alignment is answered by the class instead of
+// being stored in every item: a full table holds well over a hundred thousand cells, and a
+// second stored value per cell costs an allocation each time the table is rebuilt.
+class CentredItem : public QTableWidgetItem {
+  public:
+    explicit CentredItem(const QString& text) : QTableWidgetItem(text, UserType) {
+        setFlags(flags() & ~Qt::ItemIsEditable);
+    }
+
+    QVariant data(int role) const override {
+        if (role == Qt::TextAlignmentRole) {
+            const QVariant stored = QTableWidgetItem::data(role);
+            return stored.isValid() ? stored : QVariant(int(Qt::AlignCenter));
+        }
+        return QTableWidgetItem::data(role);
+    }
+
+    QTableWidgetItem* clone() const override { return new CentredItem(*this); }
+};
+
 QTableWidgetItem* make_item(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
+    return new CentredItem(text);
 }
 
 } // namespace

@@ -123,9 +123,12 @@ void ResultPanel::_setup_ui() {
     auto* opt_label = new QLabel(QStringLiteral("Оптимизация:"), opt_row);
     opt_label->setStyleSheet(QStringLiteral("font-size: 13px; color: #7F8C8D; font-weight: 500;"));
     opt_value = new QLabel(DASH, opt_row);
+    // Notes of several remarks are long; they wrap rather than widen the panel past its window.
+    opt_value->setWordWrap(true);
     opt_value->setStyleSheet(QStringLiteral("font-size: 13px; color: #880412; font-weight: 600;"));
     opt_layout->addWidget(opt_label);
-    opt_layout->addWidget(opt_value);
+    // The note takes the free width first, so it wraps only when the panel is really narrow.
+    opt_layout->addWidget(opt_value, 1);
     opt_layout->addStretch();
     scroll_layout->addWidget(opt_row);
 
@@ -216,6 +219,7 @@ void ResultPanel::populate_details(const PanelDetails& fields) {
         auto* label = new QLabel(label_text, row);
         label->setStyleSheet(QStringLiteral("font-size: 13px; color: #7F8C8D; font-weight: 500;"));
         auto* value = new QLabel(value_text, row);
+        value->setWordWrap(true);
         value->setStyleSheet(QStringLiteral("font-size: 13px; color: #2C3E50;"));
         layout->addWidget(label, 0);
         layout->addWidget(value, 1);

@@ -1,8 +1,8 @@
 #include "cli/cli_app.h"
 
+#include "cli/calculate_project.h"
 #include "cli/json_writer.h"
 #include "cli/project_reader.h"
-#include "cli/result_json.h"
 
 #include <cerrno>
 #include <cstdio>

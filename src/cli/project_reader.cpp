@@ -2,6 +2,7 @@
 
 #include "cli/json_reader.h"
 #include "config/constants.h"
+#include "models/input_fields.h"
 #include "utils/number_format.h"
 #include "utils/text_utils.h"
 
@@ -21,103 +22,16 @@ using Json = nlohmann::ordered_json;
 using models::RoofSegment;
 using models::Segment;
 
-// How a field's JSON value is read.
-enum class Kind {
-    Real,     // any number within [min, max]
-    Whole,    // a whole number within [min, max], kept as a real (the fitting counts)
-    Integer,  // a whole number within [min, max], kept as an int
-    Positive, // a number above zero
-    Text,     // a string of valid UTF-8
-    Flag,     // true or false
-    Choice,   // one of the texts in `choices`, exactly as the list shows it
-};
-
-// Which roof segment type a field belongs to; the fields of the other type must stay zero.
-enum class Scope { Both, Roof, Drainage };
-
-template <class R> using Member = std::variant<double R::*, int R::*, bool R::*, std::string R::*>;
-
-template <class R> struct Field {
-    std::string_view key;
-    Kind kind;
-    Member<R> member;
-    double min = 0.0;
-    double max = 0.0;
-    Scope scope = Scope::Both;
-    std::span<const std::string_view> choices = {};
-};
+using models::FieldKind;
+using models::FieldMember;
+using models::InputField;
+using models::RoofScope;
 
 using Scalar = std::variant<double, bool, std::string>;
 
-// Ranges, decimals aside, of the pipe input pages.
-const std::array<Field<Segment>, 23> PIPE_FIELDS{{
-    {"name", Kind::Text, &Segment::name},
-    {"diameter_mm", Kind::Real, &Segment::diameter_mm, 5.0, 3000.0},
-    {"length_mm", Kind::Real, &Segment::length_mm, 1.0, 50000000.0},
-    {"wall_mm", Kind::Real, &Segment::wall_mm, 0.5, 100.0},
-    {"ins_material", Kind::Choice, &Segment::ins_material, 0, 0, Scope::Both,
-     config::INSULATION_MATERIALS},
-    {"ins_thick_mm", Kind::Real, &Segment::ins_thick_mm, 0.0, 500.0},
-    {"ins_lambda", Kind::Real, &Segment::ins_lambda, 0.005, 1.0},
-    {"t_req", Kind::Real, &Segment::t_req, -400.0, 400.0},
-    {"t_prod_max", Kind::Real, &Segment::t_prod_max, -400.0, 200.0},
-    {"t_env_min", Kind::Real, &Segment::t_env_min, -400.0, 100.0},
-    {"t_env_max", Kind::Real, &Segment::t_env_max, -100.0, 300.0},
-    {"t_exposure_max", Kind::Real, &Segment::t_exposure_max, -50.0, 250.0},
-    {"t_min_on", Kind::Real, &Segment::t_min_on, -70.0, 50.0},
-    {"jacket", Kind::Choice, &Segment::jacket, 0, 0, Scope::Both, config::JACKET_TYPES},
-    {"safety_factor", Kind::Real, &Segment::safety_factor, 0.5, 5.0},
-    {"strands", Kind::Integer, &Segment::strands, 1.0, 6.0},
-    {"two_strands_one_run", Kind::Flag, &Segment::two_strands_one_run},
-    {"spiral_k_max", Kind::Real, &Segment::spiral_k_max, 1.0, 1.5},
-    {"burial_depth_m", Kind::Real, &Segment::burial_depth_m, -1000.0, 0.0},
-    {"valves", Kind::Whole, &Segment::valves, 0.0, 100000.0},
-    {"supports", Kind::Whole, &Segment::supports, 0.0, 100000.0},
-    {"flanges", Kind::Whole, &Segment::flanges, 0.0, 100000.0},
-    {"drains", Kind::Whole, &Segment::drains, 0.0, 100000.0},
-}};
-
-// Ranges of the roof input page. `diameter_mm` is not here: it is derived, never given.
-const std::array<Field<RoofSegment>, 13> ROOF_FIELDS{{
-    {"name", Kind::Text, &RoofSegment::name},
-    {"gutter", Kind::Flag, &RoofSegment::gutter},
-    {"width_mm", Kind::Real, &RoofSegment::width_mm, 1.0, 10000.0, Scope::Roof},
-    {"length_mm", Kind::Real, &RoofSegment::length_mm, 1.0, 100000000.0, Scope::Roof},
-    {"downpipe_diameter_mm", Kind::Real, &RoofSegment::downpipe_diameter_mm, 50.0, 500.0,
-     Scope::Drainage},
-    {"downpipe_length_mm", Kind::Real, &RoofSegment::downpipe_length_mm, 0.0, 100000000.0,
-     Scope::Drainage},
-    {"gutter_diameter_mm", Kind::Real, &RoofSegment::gutter_diameter_mm, 50.0, 500.0,
-     Scope::Drainage},
-    {"gutter_length_mm", Kind::Real, &RoofSegment::gutter_length_mm, 0.0, 100000000.0,
-     Scope::Drainage},
-    {"downpipe_count", Kind::Integer, &RoofSegment::downpipe_count, 0.0, 100.0, Scope::Drainage},
-    {"heat_loss_per_m", Kind::Positive, &RoofSegment::heat_loss_per_m},
-    {"temp", Kind::Real, &RoofSegment::temp, -20.0, 20.0},
-    {"temp_lower", Kind::Real, &RoofSegment::temp_lower, -60.0, 20.0},
-    {"two_threads", Kind::Flag, &RoofSegment::two_threads, 0, 0, Scope::Drainage},
-}};
-
-// A new roof segment of the given type as the roof input page starts it.
-RoofSegment default_roof(bool gutter) {
-    RoofSegment r{};
-    r.gutter = gutter;
-    r.temp = 5.0;
-    r.temp_lower = -5.0;
-    r.heat_loss_per_m = 300.0;
-    if (gutter) {
-        r.downpipe_diameter_mm = 100.0;
-        r.downpipe_length_mm = 3000.0;
-        r.gutter_diameter_mm = 125.0;
-        r.gutter_length_mm = 10000.0;
-        r.downpipe_count = 1;
-        r.two_threads = true;
-    } else {
-        r.length_mm = 10000.0;
-        r.width_mm = 500.0;
-    }
-    return r;
-}
+using models::default_roof;
+using models::PIPE_FIELDS;
+using models::ROOF_FIELDS;
 
 class Reader {
   public:
@@ -151,15 +65,15 @@ class Reader {
     // Reads one field value, reporting what is wrong with it. `foreign` names the segment type when
     // the field belongs to the other roof type; such a field may only be zero (or false).
     template <class R>
-    std::optional<Scalar> value(const Field<R>& f, const Json& v, const std::string& place,
+    std::optional<Scalar> value(const InputField<R>& f, const Json& v, const std::string& place,
                                 std::string_view foreign = {}) {
         if (v.is_null()) {
             error(place, "значение null не допускается");
             return std::nullopt;
         }
         switch (f.kind) {
-        case Kind::Text:
-        case Kind::Choice: {
+        case FieldKind::Text:
+        case FieldKind::Choice: {
             if (!v.is_string()) {
                 error(place, "ожидается строка");
                 return std::nullopt;
@@ -169,7 +83,7 @@ class Reader {
                 error(place, "недопустимая последовательность UTF-8");
                 return std::nullopt;
             }
-            if (f.kind == Kind::Choice &&
+            if (f.kind == FieldKind::Choice &&
                 std::find(f.choices.begin(), f.choices.end(), s) == f.choices.end()) {
                 std::string list;
                 for (const auto c : f.choices) {
@@ -180,7 +94,7 @@ class Reader {
             }
             return Scalar(s);
         }
-        case Kind::Flag:
+        case FieldKind::Flag:
             if (!v.is_boolean()) {
                 error(place, "ожидается true или false");
                 return std::nullopt;
@@ -194,13 +108,13 @@ class Reader {
             break;
         }
         if (!v.is_number()) {
-            error(place, f.kind == Kind::Real || f.kind == Kind::Positive
+            error(place, f.kind == FieldKind::Real || f.kind == FieldKind::Positive
                              ? "ожидается число"
                              : "ожидается целое число");
             return std::nullopt;
         }
         const double d = v.get<double>();
-        if ((f.kind == Kind::Whole || f.kind == Kind::Integer) && std::floor(d) != d) {
+        if ((f.kind == FieldKind::Whole || f.kind == FieldKind::Integer) && std::floor(d) != d) {
             error(place, "ожидается целое число, получено " + numfmt::shortest(d));
             return std::nullopt;
         }
@@ -211,7 +125,7 @@ class Reader {
             }
             return Scalar(d);
         }
-        if (f.kind == Kind::Positive) {
+        if (f.kind == FieldKind::Positive) {
             if (!(d > 0.0)) {
                 error(place, "ожидается число больше 0, получено " + numfmt::shortest(d));
                 return std::nullopt;
@@ -219,7 +133,7 @@ class Reader {
             return Scalar(d);
         }
         if (d < f.min || d > f.max) {
-            const bool whole = f.kind != Kind::Real;
+            const bool whole = f.kind != FieldKind::Real;
             const auto text = [whole](double x) {
                 return whole ? std::to_string(static_cast<long long>(x)) : numfmt::shortest(x);
             };
@@ -249,7 +163,7 @@ class Reader {
     std::vector<std::string>& errors_;
 };
 
-template <class R> void assign(R& rec, const Member<R>& m, const Scalar& s) {
+template <class R> void assign(R& rec, const FieldMember<R>& m, const Scalar& s) {
     std::visit(
         [&](auto ptr) {
             using T = std::remove_cvref_t<decltype(rec.*ptr)>;
@@ -267,7 +181,7 @@ template <class R> void assign(R& rec, const Member<R>& m, const Scalar& s) {
 }
 
 template <class R, std::size_t N>
-const Field<R>* find_field(const std::array<Field<R>, N>& fields, std::string_view key) {
+const InputField<R>* find_field(const std::array<InputField<R>, N>& fields, std::string_view key) {
     for (const auto& f : fields) {
         if (f.key == key) {
             return &f;
@@ -294,7 +208,7 @@ void read_pipe(Reader& r, const Json& obj, const std::string& at, std::size_t in
     std::set<std::string_view> bad;
     for (const auto& [key, v] : obj.items()) {
         const std::string place = child_place(at, key);
-        const Field<Segment>* f = find_field(PIPE_FIELDS, key);
+        const InputField<Segment>* f = find_field(PIPE_FIELDS, key);
         if (f == nullptr) {
             r.error(place, "неизвестное поле");
             bad.insert("");
@@ -314,22 +228,24 @@ void read_pipe(Reader& r, const Json& obj, const std::string& at, std::size_t in
     }
     if (!given.count("ins_lambda")) {
         // As the sizes page shows it: the material's conductivity, or the start value.
-        seg.ins_lambda = config::material_lambda(seg.ins_material).value_or(0.05);
+        seg.ins_lambda = models::ins_lambda_for(seg.ins_material);
     }
     const auto ok = [&bad](std::string_view a, std::string_view b) {
         return !bad.count(a) && !bad.count(b);
     };
-    if (ok("t_req", "t_prod_max") && seg.t_req > seg.t_prod_max) {
+    if (ok("t_req", "t_prod_max") && !models::product_temperatures_ok(seg.t_req, seg.t_prod_max)) {
         r.error(child_place(at, "t_prod_max"),
                 "максимальная температура продукта " + numfmt::shortest(seg.t_prod_max) +
                     " ниже требуемой t_req " + numfmt::shortest(seg.t_req));
     }
-    if (ok("t_env_min", "t_env_max") && seg.t_env_min > seg.t_env_max) {
+    if (ok("t_env_min", "t_env_max") &&
+        !models::ambient_temperatures_ok(seg.t_env_min, seg.t_env_max)) {
         r.error(child_place(at, "t_env_max"),
                 "максимальная температура окружающей среды " + numfmt::shortest(seg.t_env_max) +
                     " ниже минимальной t_env_min " + numfmt::shortest(seg.t_env_min));
     }
-    if (ok("strands", "spiral_k_max") && seg.strands > 1 && seg.spiral_k_max > 1.0) {
+    if (ok("strands", "spiral_k_max") &&
+        !models::strands_spiral_ok(seg.strands, seg.spiral_k_max)) {
         r.error(child_place(at, "spiral_k_max"),
                 "при нескольких нитях (strands = " + std::to_string(seg.strands) +
                     ") укладка только прямая, коэффициент спиральности должен быть 1.0");
@@ -352,14 +268,14 @@ void read_roof(Reader& r, const Json& obj, const std::string& at, std::size_t in
             bad.insert("");
             continue;
         }
-        const Field<RoofSegment>* f = find_field(ROOF_FIELDS, key);
+        const InputField<RoofSegment>* f = find_field(ROOF_FIELDS, key);
         if (f == nullptr) {
             r.error(place, "неизвестное поле");
             bad.insert("");
             continue;
         }
-        const bool own =
-            !type_known || f->scope == Scope::Both || (f->scope == Scope::Drainage) == gutter;
+        const bool own = !type_known || f->scope == RoofScope::Both ||
+                         (f->scope == RoofScope::Drainage) == gutter;
         const auto s = r.value(
             *f, v, place,
             own ? "" : (gutter ? "«водосток» (gutter = true)" : "«кровля» (gutter = false)"));
@@ -375,7 +291,7 @@ void read_roof(Reader& r, const Json& obj, const std::string& at, std::size_t in
     }
     roof.diameter_mm = gutter ? roof.downpipe_diameter_mm : 0.0;
     if (gutter && !bad.count("downpipe_length_mm") && !bad.count("gutter_length_mm") &&
-        roof.downpipe_length_mm == 0.0 && roof.gutter_length_mm == 0.0) {
+        !models::drainage_lengths_ok(roof.downpipe_length_mm, roof.gutter_length_mm)) {
         r.error(child_place(at, "gutter_length_mm"),
                 "у водостока длина водостока и длина желоба не могут быть обе равны 0");
     }
@@ -444,7 +360,7 @@ ProjectReading read_project(const Json& doc, const std::vector<std::string>& rep
 
 namespace {
 
-template <class R> std::string default_text(const R& rec, const Member<R>& m) {
+template <class R> std::string default_text(const R& rec, const FieldMember<R>& m) {
     return std::visit(
         [&](auto ptr) -> std::string {
             using T = std::remove_cvref_t<decltype(rec.*ptr)>;
@@ -461,28 +377,28 @@ template <class R> std::string default_text(const R& rec, const Member<R>& m) {
         m);
 }
 
-template <class R> std::string field_line(const Field<R>& f, const R& start) {
+template <class R> std::string field_line(const InputField<R>& f, const R& start) {
     std::string line = "  " + std::string(f.key);
     line.append(f.key.size() < 22 ? 22 - f.key.size() : 1, ' ');
     switch (f.kind) {
-    case Kind::Real:
+    case FieldKind::Real:
         line += "число " + numfmt::shortest(f.min) + " … " + numfmt::shortest(f.max);
         break;
-    case Kind::Whole:
-    case Kind::Integer:
+    case FieldKind::Whole:
+    case FieldKind::Integer:
         line += "целое " + std::to_string(static_cast<long long>(f.min)) + " … " +
                 std::to_string(static_cast<long long>(f.max));
         break;
-    case Kind::Positive:
+    case FieldKind::Positive:
         line += "число больше 0";
         break;
-    case Kind::Text:
+    case FieldKind::Text:
         line += "строка";
         break;
-    case Kind::Flag:
+    case FieldKind::Flag:
         line += "true или false";
         break;
-    case Kind::Choice: {
+    case FieldKind::Choice: {
         std::string list;
         for (const auto c : f.choices) {
             list += (list.empty() ? "«" : ", «") + std::string(c) + "»";
@@ -494,8 +410,9 @@ template <class R> std::string field_line(const Field<R>& f, const R& start) {
     if (f.key == "name") {
         line += ", по умолчанию «Участок N»";
     } else if (f.key == "ins_lambda") {
-        line += ", по умолчанию по материалу (0.05 для «Другое»)";
-    } else if (f.kind == Kind::Whole) {
+        line += ", по умолчанию по материалу (" + numfmt::shortest(models::start_ins_lambda()) +
+                " для «Другое»)";
+    } else if (f.kind == FieldKind::Whole) {
         // Counts are held as reals but read and shown as whole numbers.
         const double count = start.*std::get<double R::*>(f.member);
         line += ", по умолчанию " + std::to_string(static_cast<long long>(count));
@@ -518,10 +435,10 @@ std::string describe_fields() {
     const RoofSegment roof = default_roof(false);
     const RoofSegment drain = default_roof(true);
     for (const auto& f : ROOF_FIELDS) {
-        std::string line = field_line(f, f.scope == Scope::Drainage ? drain : roof);
-        if (f.scope != Scope::Both) {
+        std::string line = field_line(f, f.scope == RoofScope::Drainage ? drain : roof);
+        if (f.scope != RoofScope::Both) {
             line.insert(line.size() - 1,
-                        f.scope == Scope::Roof ? " (только кровля)" : " (только водосток)");
+                        f.scope == RoofScope::Roof ? " (только кровля)" : " (только водосток)");
         }
         out += line;
     }

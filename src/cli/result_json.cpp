@@ -1,9 +1,5 @@
 #include "cli/result_json.h"
 
-#include "models/calculation.h"
-#include "models/roof_calculation.h"
-
-#include <exception>
 #include <optional>
 
 namespace fervandix::cli {
@@ -128,36 +124,6 @@ Json roof_json(const models::RoofResultB& r) {
 
 Json roof_result_json(const models::RoofResult& r) {
     return std::visit([](const auto& v) { return roof_json(v); }, r);
-}
-
-ProjectResults calculate_project(Project& project) {
-    static const std::string REFUSED = "расчёт невозможен при таких значениях";
-    ProjectResults out;
-    Json pipes = Json::array();
-    Json roofs = Json::array();
-    // The calculations accept every segment the reader lets through; a refusal (numbers that
-    // would need an absurd amount of cable) is still reported per segment, never a crash.
-    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
-        try {
-            pipes.push_back(pipe_result_json(calculation::perform_calculation(project.pipes[i])));
-        } catch (const std::exception&) {
-            out.errors.push_back("pipes[" + std::to_string(i) + "]: " + REFUSED);
-        }
-    }
-    for (std::size_t i = 0; i < project.roofs.size(); ++i) {
-        try {
-            roofs.push_back(
-                roof_result_json(roof_calculation::perform_calculation(project.roofs[i])));
-        } catch (const std::exception&) {
-            out.errors.push_back("roofs[" + std::to_string(i) + "]: " + REFUSED);
-        }
-    }
-    if (out.errors.empty()) {
-        out.output = Json::object();
-        out.output["pipes"] = std::move(pipes);
-        out.output["roofs"] = std::move(roofs);
-    }
-    return out;
 }
 
 } // namespace fervandix::cli

@@ -195,6 +195,11 @@ QLineEdit, QDoubleSpinBox, QSpinBox, QComboBox {
 QLineEdit:focus, QDoubleSpinBox:focus, QSpinBox:focus, QComboBox:focus {
     border-color: #880412;
 }
+QLineEdit:disabled, QDoubleSpinBox:disabled, QSpinBox:disabled, QComboBox:disabled {
+    background-color: #F5F5F5;
+    border-color: #D8D8D8;
+    color: #B0B0B0;
+}
 QAbstractSpinBox::up-button {
     subcontrol-origin: border;
     subcontrol-position: top right;

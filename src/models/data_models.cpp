@@ -1,6 +1,7 @@
 #include "models/data_models.h"
 
 #include "config/constants.h"
+#include "models/input_fields.h"
 
 namespace fervandix::models {
 
@@ -52,7 +53,7 @@ Segment default_segment(std::string name) {
     seg.wall_mm = d.wall_mm;
     seg.ins_material = std::string(material);
     seg.ins_thick_mm = d.ins_thick_mm;
-    seg.ins_lambda = config::material_lambda(material).value_or(0.04);
+    seg.ins_lambda = start_ins_lambda();
     seg.t_req = d.req_temp_c;
     seg.t_prod_max = d.prod_max_c;
     seg.t_env_min = d.env_min_c;

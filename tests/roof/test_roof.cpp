@@ -1,5 +1,6 @@
 #include "models/roof_calculation.h"
 #include "models/roof_models.h"
+#include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
 #include <QtTest>
@@ -90,6 +91,7 @@ class TestRoof : public QObject {
     void perform_calculation();
     void unsplittable_runs_are_refused_data();
     void unsplittable_runs_are_refused();
+    void safe_entry_passes_results_through();
 };
 
 void TestRoof::defaults() {
@@ -525,7 +527,34 @@ void TestRoof::unsplittable_runs_are_refused_data() {
 
 void TestRoof::unsplittable_runs_are_refused() {
     QFETCH(RoofSegment, seg);
-    QVERIFY_THROWS_EXCEPTION(std::domain_error, roof_calculation::perform_calculation(seg));
+    RoofSegment copy = seg;
+    QVERIFY_THROWS_EXCEPTION(std::domain_error, roof_calculation::perform_calculation(copy));
+
+    // The entry the windows and the tool use turns the refusal into the reason they show.
+    const auto calc = models::calculate_roof(seg);
+    QVERIFY(!calc.ok());
+    QCOMPARE(QString::fromStdString(calc.error),
+             QStringLiteral("расчёт невозможен при таких значениях"));
+}
+
+void TestRoof::safe_entry_passes_results_through() {
+    RoofSegment drain{.gutter = true,
+                      .downpipe_diameter_mm = 100,
+                      .downpipe_length_mm = 3000,
+                      .gutter_diameter_mm = 125,
+                      .gutter_length_mm = 10000,
+                      .downpipe_count = 0,
+                      .temp_lower = -5.0,
+                      .two_threads = true};
+    RoofSegment expected_seg = drain;
+    const RoofResult expected = roof_calculation::perform_calculation(expected_seg);
+    const auto calc = models::calculate_roof(drain);
+    QVERIFY(calc.ok());
+    QVERIFY(calc.error.empty());
+    QVERIFY(*calc.result == expected);
+    // Without downpipes the downpipe length is dropped, as by the calculation itself.
+    QCOMPARE(drain.downpipe_length_mm, 0.0);
+    QVERIFY(drain == expected_seg);
 }
 
 QTEST_APPLESS_MAIN(TestRoof)

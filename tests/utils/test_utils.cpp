@@ -1,13 +1,45 @@
 #include "utils/number_format.h"
+#include "utils/resource_utils.h"
 #include "utils/text_utils.h"
 
 #include <QtTest>
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
 using namespace fervandix;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Switches the working folder for one test and back, whatever the test does.
+class WorkingDir {
+  public:
+    explicit WorkingDir(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~WorkingDir() {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+    }
+    WorkingDir(const WorkingDir&) = delete;
+    WorkingDir& operator=(const WorkingDir&) = delete;
+
+  private:
+    fs::path old_;
+};
+
+void touch(const fs::path& p) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+}
+
+fs::path dir_of(const QTemporaryDir& d) {
+    return fs::canonical(fs::path(d.path().toStdString()));
+}
+
+} // namespace
 
 class TestUtils : public QObject {
     Q_OBJECT
@@ -23,6 +55,10 @@ class TestUtils : public QObject {
     void fixed();
     void grouping_data();
     void grouping();
+    void resource_base_data();
+    void resource_base();
+    void resource_path_of_this_program();
+    void logo_candidates_in_order();
 };
 
 void TestUtils::trim_lower_data() {
@@ -142,6 +178,68 @@ void TestUtils::grouping() {
     QFETCH(int, decimals);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdString(numfmt::fixed_grouped(value, decimals)), expected);
+}
+
+// What stands beside the program decides the base: an "assets" entry of any kind, else the
+// working folder.
+void TestUtils::resource_base_data() {
+    QTest::addColumn<QString>("entry"); // what "assets" is beside the program
+    QTest::addColumn<bool>("beside_program");
+    QTest::newRow("folder") << "dir" << true;
+    QTest::newRow("plain file") << "file" << true;
+    QTest::newRow("dangling link") << "link" << true;
+    QTest::newRow("nothing") << "" << false;
+}
+
+void TestUtils::resource_base() {
+    QFETCH(QString, entry);
+    QFETCH(bool, beside_program);
+    QTemporaryDir app_tmp;
+    QTemporaryDir work_tmp;
+    QVERIFY(app_tmp.isValid() && work_tmp.isValid());
+    const fs::path app = dir_of(app_tmp);
+    const fs::path work = dir_of(work_tmp);
+    if (entry == "dir") {
+        fs::create_directory(app / "assets");
+    } else if (entry == "file") {
+        touch(app / "assets");
+    } else if (entry == "link") {
+        fs::create_symlink(app / "missing", app / "assets");
+    }
+    WorkingDir cd(work);
+    const fs::path base = beside_program ? app : work;
+    // The result is not checked for existence: nothing lies at either place.
+    QCOMPARE(utils::resource_path_in(app, "assets/logo.png"), base / "assets" / "logo.png");
+    QCOMPARE(utils::resource_path_in(app, "Шаблон ТТР.xlsx"), base / fs::path(u8"Шаблон ТТР.xlsx"));
+    QCOMPARE(utils::resource_path_in(app, "").native(), (base / "").native());
+    QVERIFY(utils::resource_path_in(app, "").native().ends_with('/'));
+}
+
+void TestUtils::resource_path_of_this_program() {
+    const fs::path app = utils::application_dir();
+    QVERIFY(fs::is_regular_file(app / "test_utils"));
+    QCOMPARE(utils::resource_path("assets/x"), utils::resource_path_in(app, "assets/x"));
+}
+
+void TestUtils::logo_candidates_in_order() {
+    // The test program has no assets beside it, so the working folder is the base.
+    QVERIFY(!fs::exists(fs::symlink_status(utils::application_dir() / "assets")));
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const fs::path work = dir_of(tmp);
+    WorkingDir cd(work);
+    QVERIFY(!utils::get_logo_path().has_value());
+
+    touch(work / "logo.jpeg");
+    QCOMPARE(utils::get_logo_path(), std::optional(work / "logo.jpeg"));
+    touch(work / "logo.png");
+    QCOMPARE(utils::get_logo_path(), std::optional(work / "logo.png"));
+    touch(work / "assets" / "logo.jpeg");
+    QCOMPARE(utils::get_logo_path(), std::optional(work / "assets" / "logo.jpeg"));
+    touch(work / "assets" / "logo.jpg");
+    QCOMPARE(utils::get_logo_path(), std::optional(work / "assets" / "logo.jpg"));
+    touch(work / "assets" / "logo.png");
+    QCOMPARE(utils::get_logo_path(), std::optional(work / "assets" / "logo.png"));
 }
 
 QTEST_APPLESS_MAIN(TestUtils)

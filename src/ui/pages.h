@@ -1,0 +1,137 @@
+#pragma once
+
+#include "models/data_models.h"
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace fervandix::ui {
+
+class FastToolButton;
+
+// The three input pages of a pipe segment. They hold no segment: they map between their widgets
+// and the fields of a Segment. get_data() gives the page's fields as a set of changes, so that
+// the three together fill a whole Segment (Segment{}.with(a).with(b).with(c)). The pages show no
+// message; the window tells the user why validate() refused.
+
+// Geometry and insulation.
+class SizesPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SizesPage(QWidget* parent = nullptr);
+
+    void enable_edit_mode(int index);
+    void disable_edit_mode();
+
+    // Name, the three sizes, the material (which may propose its conductivity), the insulation
+    // thickness, and last the stored conductivity, which wins over the proposal.
+    void load_data(const models::Segment& segment);
+    void update_segment(models::Segment& segment) const;
+    // name (trimmed), diameter_mm, length_mm, wall_mm, ins_material, ins_thick_mm, ins_lambda.
+    models::SegmentChanges get_data() const;
+    // Length, diameter and wall thickness above zero.
+    bool validate() const;
+    // What the window says when validate() refuses.
+    static QString validation_message();
+
+    bool edit_mode = false;
+    int editing_index = -1;
+
+    QLineEdit* name = nullptr;
+    QDoubleSpinBox* diameter_mm = nullptr;
+    QDoubleSpinBox* length_mm = nullptr;
+    QDoubleSpinBox* wall_mm = nullptr;
+    QComboBox* ins_material = nullptr;
+    QDoubleSpinBox* ins_thick_mm = nullptr;
+    QDoubleSpinBox* ins_lambda = nullptr;
+    QPushButton* btn_clear = nullptr; // connected by the window
+
+  private:
+    void _setup_ui();
+    void _on_material_changed(const QString& text);
+};
+
+// Product and ambient temperatures.
+class TemperaturePage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TemperaturePage(QWidget* parent = nullptr);
+
+    void enable_edit_mode(int index);
+    void disable_edit_mode();
+
+    void load_data(const models::Segment& segment);
+    void update_segment(models::Segment& segment) const;
+    // t_req, t_prod_max, t_env_min, t_env_max, t_exposure_max, t_min_on.
+    models::SegmentChanges get_data() const;
+    // Required ≤ permitted product temperature and ambient minimum ≤ maximum.
+    bool validate() const;
+    static QString validation_message();
+
+    bool edit_mode = false;
+    int editing_index = -1;
+
+    QDoubleSpinBox* req_temp_c = nullptr;
+    QDoubleSpinBox* prod_max_c = nullptr;
+    QDoubleSpinBox* env_min_c = nullptr;
+    QDoubleSpinBox* env_max_c = nullptr;
+    QDoubleSpinBox* exposure_max_c = nullptr;
+    QDoubleSpinBox* min_on_c = nullptr;
+    QPushButton* btn_clear = nullptr;
+
+  private:
+    void _setup_ui();
+};
+
+// Cable and installation. Several strands are always laid straight, and a spiral is only
+// offered for one strand: choosing more strands resets and locks the spiral factor, and a spiral
+// factor above 1.0 selects one strand and locks the strand list.
+class ExtraParamsPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ExtraParamsPage(QWidget* parent = nullptr);
+
+    void enable_edit_mode(int index);
+    void disable_edit_mode();
+
+    void load_data(const models::Segment& segment);
+    void update_segment(models::Segment& segment) const;
+    // jacket, safety_factor, strands (int), two_strands_one_run, spiral_k_max, burial_depth_m,
+    // and the four counts as reals.
+    models::SegmentChanges get_data() const;
+
+    bool edit_mode = false;
+    int editing_index = -1;
+
+    QComboBox* jacket = nullptr;
+    QDoubleSpinBox* safety_factor = nullptr;
+    QComboBox* strands_combo = nullptr;
+    QCheckBox* two_strands_one_run_chk = nullptr;
+    QDoubleSpinBox* spiral_k_max = nullptr;
+    FastToolButton* burial_info = nullptr;
+    QDoubleSpinBox* burial_depth = nullptr;
+    QSpinBox* valves_spin = nullptr;
+    QSpinBox* supports_spin = nullptr;
+    QSpinBox* flanges_spin = nullptr;
+    QSpinBox* drains_spin = nullptr;
+    QPushButton* btn_clear = nullptr;
+
+  private:
+    void _setup_ui();
+    void _setup_connections();
+    void _on_strands_changed(int index);
+    void _on_spiral_changed();
+    int _strands() const;
+
+    // Set while one interlock handler runs, so the change it makes does not re-enter the other.
+    bool _enforce_lock = false;
+};
+
+} // namespace fervandix::ui

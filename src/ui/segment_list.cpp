@@ -1,0 +1,82 @@
+#include "ui/segment_list.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fervandix::ui {
+
+SegmentList::SegmentList(QWidget* parent) : QWidget(parent) {
+    setup_ui();
+}
+
+void SegmentList::setup_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    list_widget = new QListWidget(this);
+    list_widget->setMaximumWidth(380);
+    connect(list_widget, &QListWidget::itemClicked, this, &SegmentList::on_item_clicked);
+    layout->addWidget(list_widget, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    buttons->setContentsMargins(0, 8, 0, 0);
+    btn_new = new QPushButton(QStringLiteral("Новый"), this);
+    btn_edit = new QPushButton(QStringLiteral("Редактировать"), this);
+    btn_delete = new QPushButton(QStringLiteral("Удалить"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(btn_new);
+    buttons->addWidget(btn_edit);
+    buttons->addWidget(btn_delete);
+    buttons->addStretch(1);
+    connect(btn_new, &QPushButton::clicked, this, &SegmentList::on_new_clicked);
+    connect(btn_edit, &QPushButton::clicked, this, &SegmentList::on_edit_clicked);
+    connect(btn_delete, &QPushButton::clicked, this, &SegmentList::on_delete_clicked);
+    layout->addLayout(buttons);
+}
+
+void SegmentList::update_list(const QStringList& names) {
+    list_widget->clear();
+    list_widget->addItems(names);
+    if (!names.isEmpty()) {
+        list_widget->setCurrentRow(0);
+    }
+}
+
+int SegmentList::current_index() const {
+    return list_widget->currentRow();
+}
+
+void SegmentList::on_item_clicked(QListWidgetItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    const int row = list_widget->row(item);
+    if (row >= 0) {
+        emit segment_selected(row);
+    }
+}
+
+void SegmentList::on_new_clicked() {
+    list_widget->clearSelection();
+    list_widget->setCurrentRow(-1);
+    emit new_segment();
+}
+
+void SegmentList::on_edit_clicked() {
+    const int row = list_widget->currentRow();
+    if (row >= 0) {
+        emit edit_segment(row);
+    }
+}
+
+void SegmentList::on_delete_clicked() {
+    const int row = list_widget->currentRow();
+    if (row >= 0) {
+        emit delete_segment(row);
+    }
+}
+
+} // namespace fervandix::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace fervandix::ui {
+
+// The list of segment names with the buttons "Новый", "Редактировать" and "Удалить". It holds no
+// records: the workspace window passes the names and answers to row indices, so the same widget
+// serves the pipe and the roof workspace.
+class SegmentList : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SegmentList(QWidget* parent = nullptr);
+
+    // Replaces the items by `names` in order and makes row 0 current when there is one. Announces
+    // nothing: only a click by the user selects a segment.
+    void update_list(const QStringList& names);
+
+    // The current row, -1 when none.
+    int current_index() const;
+
+    // Public so that the window can read and set the current row itself.
+    QListWidget* list_widget = nullptr;
+    QPushButton* btn_new = nullptr;
+    QPushButton* btn_edit = nullptr;
+    QPushButton* btn_delete = nullptr;
+
+  signals:
+    void segment_selected(int index);
+    void new_segment();
+    void edit_segment(int index);
+    void delete_segment(int index);
+
+  public slots:
+    void on_item_clicked(QListWidgetItem* item);
+    void on_new_clicked();
+    void on_edit_clicked();
+    void on_delete_clicked();
+
+  private:
+    void setup_ui();
+};
+
+} // namespace fervandix::ui

@@ -1,0 +1,333 @@
+#include "config/constants.h"
+#include "models/data_models.h"
+#include "ui/pages.h"
+#include "ui/resources.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <set>
+
+using namespace fervandix;
+using models::Segment;
+using ui::ExtraParamsPage;
+using ui::SizesPage;
+using ui::TemperaturePage;
+
+namespace {
+
+Segment from_pages(const SizesPage& s, const TemperaturePage& t, const ExtraParamsPage& e) {
+    return Segment{}.with(s.get_data()).with(t.get_data()).with(e.get_data());
+}
+
+// The inputs a user can reach on a page: line edits that are no part of a spin box or combo
+// box, spin boxes, combo boxes and check boxes.
+std::set<QWidget*> inputs_of(QWidget* page) {
+    std::set<QWidget*> out;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool inner_edit = qobject_cast<QLineEdit*>(w) != nullptr &&
+                                (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) != nullptr ||
+                                 qobject_cast<QComboBox*>(w->parentWidget()) != nullptr);
+        if (inner_edit) {
+            continue;
+        }
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)) {
+            out.insert(w);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPages : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void fresh_pages_give_the_default_segment();
+    void load_then_get_gives_the_segment_back();
+    void material_proposes_its_conductivity();
+    void stored_conductivity_wins_over_the_material();
+    void unknown_choices_keep_the_selection();
+    void name_is_trimmed();
+    void interlock_data();
+    void interlock();
+    void temperature_validation_data();
+    void temperature_validation();
+    void validation_messages();
+    void edit_mode();
+    void every_input_is_named_by_its_label();
+    void pages_fit_the_narrowest_window();
+};
+
+void TestPages::initTestCase() {
+    ui::register_resources();
+}
+
+void TestPages::fresh_pages_give_the_default_segment() {
+    // What a fresh set of pages describes is what the command-line reader assumes for a field
+    // left out: both come from the same start values.
+    SizesPage s;
+    TemperaturePage t;
+    ExtraParamsPage e;
+    const Segment got = from_pages(s, t, e);
+    QCOMPARE(got, models::default_segment());
+    QCOMPARE(got.ins_lambda, 0.05);
+    QCOMPARE(got.ins_material, std::string("Минеральная вата"));
+    QCOMPARE(got.jacket, std::string("Термопласт"));
+    QCOMPARE(s.length_mm->value(), 20000.0);
+    QCOMPARE(e.spiral_k_max->value(), 1.0);
+    QVERIFY(e.spiral_k_max->isEnabled() && e.strands_combo->isEnabled());
+}
+
+void TestPages::load_then_get_gives_the_segment_back() {
+    const Segment seg{.name = "Подача",
+                      .diameter_mm = 108.5,
+                      .length_mm = 12345.0,
+                      .wall_mm = 4.5,
+                      .ins_material = "URSA M-25",
+                      .ins_thick_mm = 52.5,
+                      .ins_lambda = 0.041,
+                      .t_req = 35.5,
+                      .t_prod_max = 90.0,
+                      .t_env_min = -45.0,
+                      .t_env_max = 35.0,
+                      .t_exposure_max = 150.0,
+                      .t_min_on = -25.0,
+                      .jacket = "Фторполимер",
+                      .safety_factor = 1.35,
+                      .strands = 4,
+                      .two_strands_one_run = true,
+                      .spiral_k_max = 1.0,
+                      .burial_depth_m = -2.5,
+                      .valves = 2.0,
+                      .supports = 7.0,
+                      .flanges = 3.0,
+                      .drains = 1.0};
+    SizesPage s;
+    TemperaturePage t;
+    ExtraParamsPage e;
+    s.load_data(seg);
+    t.load_data(seg);
+    e.load_data(seg);
+    QCOMPARE(from_pages(s, t, e), seg);
+    const auto extra = e.get_data();
+    QCOMPARE(*extra.strands, 4);  // the integer of the list's text
+    QCOMPARE(*extra.valves, 2.0); // counts come back as reals
+    QVERIFY(!e.spiral_k_max->isEnabled());
+
+    // update_segment writes the same fields into an existing record and nothing else.
+    Segment other = models::default_segment("Другой");
+    t.update_segment(other);
+    QCOMPARE(other, models::default_segment("Другой").with({.t_req = 35.5,
+                                                            .t_prod_max = 90.0,
+                                                            .t_env_min = -45.0,
+                                                            .t_env_max = 35.0,
+                                                            .t_exposure_max = 150.0,
+                                                            .t_min_on = -25.0}));
+    s.update_segment(other);
+    e.update_segment(other);
+    QCOMPARE(other, seg);
+
+    // A fractional count of a stored section shows its whole part.
+    e.load_data(seg.with({.valves = 2.5, .drains = 1e300}));
+    QCOMPARE(e.valves_spin->value(), 2);
+    QCOMPARE(e.drains_spin->value(), 100000);
+}
+
+void TestPages::material_proposes_its_conductivity() {
+    SizesPage s;
+    QCOMPARE(s.ins_lambda->value(), 0.05);
+    s.ins_material->setCurrentText("Пенополиуретан");
+    QCOMPARE(s.ins_lambda->value(), 0.035);
+    s.ins_material->setCurrentText("Другое");
+    QCOMPARE(s.ins_lambda->value(), 0.035);
+    s.ins_lambda->setValue(0.07);
+    s.ins_material->setCurrentText("URSA M-25");
+    QCOMPARE(s.ins_lambda->value(), 0.036);
+}
+
+void TestPages::stored_conductivity_wins_over_the_material() {
+    SizesPage s;
+    s.ins_material->setCurrentText("Пенополиуретан");
+    // Selecting the stored material proposes 0.05; the stored figure must still win.
+    s.load_data(
+        models::default_segment().with({.ins_material = "Минеральная вата", .ins_lambda = 0.042}));
+    QCOMPARE(s.ins_material->currentText(), QString("Минеральная вата"));
+    QCOMPARE(s.ins_lambda->value(), 0.042);
+}
+
+void TestPages::unknown_choices_keep_the_selection() {
+    SizesPage s;
+    ExtraParamsPage e;
+    s.ins_material->setCurrentText("Пенополиуретан");
+    e.jacket->setCurrentText("Фторполимер");
+    const Segment odd = models::default_segment().with(
+        {.ins_material = "Пенопласт", .ins_lambda = 0.03, .jacket = "Резина", .strands = 9});
+    s.load_data(odd);
+    e.load_data(odd);
+    QCOMPARE(s.ins_material->currentText(), QString("Пенополиуретан"));
+    QCOMPARE(s.ins_lambda->value(), 0.03);
+    QCOMPARE(e.jacket->currentText(), QString("Фторполимер"));
+    QCOMPARE(e.strands_combo->currentText(), QString("1"));
+}
+
+void TestPages::name_is_trimmed() {
+    SizesPage s;
+    s.name->setText("  \t ");
+    QCOMPARE(*s.get_data().name, std::string());
+    s.name->setText("  Участок 1 — подача ГВС ");
+    QCOMPARE(*s.get_data().name, std::string("Участок 1 — подача ГВС"));
+}
+
+// Steps are "strands=N" (the list's selection) and "spiral=X" (the factor), applied in order
+// the way the user or load_data changes the widgets.
+void TestPages::interlock_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("strands");
+    QTest::addColumn<double>("spiral");
+    QTest::addColumn<bool>("strands_enabled");
+    QTest::addColumn<bool>("spiral_enabled");
+
+    QTest::newRow("several strands lock a straight run")
+        << QStringList{"strands=3"} << "3" << 1.0 << true << false;
+    QTest::newRow("one strand again unlocks, factor stays")
+        << QStringList{"strands=3", "strands=1"} << "1" << 1.0 << true << true;
+    QTest::newRow("spiral locks one strand")
+        << QStringList{"spiral=1.05"} << "1" << 1.05 << false << true;
+    QTest::newRow("straight again unlocks the strands")
+        << QStringList{"spiral=1.05", "spiral=1.0"} << "1" << 1.0 << true << true;
+    // A segment carrying both (load_data selects the strands first, then sets the factor): the
+    // spiral wins, the list goes back to one strand, and the factor stays editable.
+    QTest::newRow("spiral arriving with several strands")
+        << QStringList{"strands=3", "spiral=1.25"} << "1" << 1.25 << false << true;
+    // The reverse: strands chosen while a spiral is set reset the factor, and the list stays
+    // editable.
+    QTest::newRow("strands arriving with a spiral")
+        << QStringList{"spiral=1.25", "strands=3"} << "3" << 1.0 << true << false;
+}
+
+void TestPages::interlock() {
+    QFETCH(QStringList, steps);
+    ExtraParamsPage e;
+    for (const QString& step : steps) {
+        const QString value = step.section('=', 1);
+        if (step.startsWith("strands=")) {
+            e.strands_combo->setCurrentText(value);
+        } else {
+            e.spiral_k_max->setValue(value.toDouble());
+        }
+    }
+    QTEST(e.strands_combo->currentText(), "strands");
+    QTEST(e.spiral_k_max->value(), "spiral");
+    QTEST(e.strands_combo->isEnabled(), "strands_enabled");
+    QTEST(e.spiral_k_max->isEnabled(), "spiral_enabled");
+
+    // The guard is never left set: a later change is still handled.
+    e.spiral_k_max->setValue(1.0);
+    e.strands_combo->setCurrentText("2");
+    QVERIFY(!e.spiral_k_max->isEnabled());
+}
+
+void TestPages::temperature_validation_data() {
+    QTest::addColumn<double>("req");
+    QTest::addColumn<double>("prod_max");
+    QTest::addColumn<double>("env_min");
+    QTest::addColumn<double>("env_max");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("start values") << 20.0 << 60.0 << -30.0 << 30.0 << true;
+    QTest::newRow("required above maximum") << 70.0 << 60.0 << -30.0 << 30.0 << false;
+    QTest::newRow("required equal to maximum") << 60.0 << 60.0 << -30.0 << 30.0 << true;
+    QTest::newRow("ambient minimum above maximum") << 20.0 << 60.0 << 10.0 << 5.0 << false;
+    QTest::newRow("ambient equal") << 20.0 << 60.0 << 5.0 << 5.0 << true;
+    QTest::newRow("half a degree over") << 60.5 << 60.0 << -30.0 << 30.0 << false;
+}
+
+void TestPages::temperature_validation() {
+    QFETCH(double, req);
+    QFETCH(double, prod_max);
+    QFETCH(double, env_min);
+    QFETCH(double, env_max);
+    TemperaturePage t;
+    t.req_temp_c->setValue(req);
+    t.prod_max_c->setValue(prod_max);
+    t.env_min_c->setValue(env_min);
+    t.env_max_c->setValue(env_max);
+    QTEST(t.validate(), "valid");
+}
+
+void TestPages::validation_messages() {
+    // Sizes cannot go to zero within their ranges: the smallest values still pass.
+    SizesPage s;
+    s.length_mm->setValue(0.0);
+    s.diameter_mm->setValue(0.0);
+    s.wall_mm->setValue(0.0);
+    QCOMPARE(s.length_mm->value(), 1.0);
+    QVERIFY(s.validate());
+    QCOMPARE(SizesPage::validation_message(),
+             QString("Проверьте данные на странице 'Размеры и изоляция'\nДиаметр, длина и "
+                     "толщина стенки должны быть > 0."));
+    QCOMPARE(TemperaturePage::validation_message(),
+             QString("Проверьте температурные параметры:\n1. Требуемая температура продукта не "
+                     "должна превышать максимально допустимую\n2. Минимальная температура "
+                     "окружающей среды должна быть ≤ максимальной"));
+}
+
+void TestPages::edit_mode() {
+    ExtraParamsPage e;
+    QVERIFY(!e.edit_mode);
+    QCOMPARE(e.editing_index, -1);
+    e.enable_edit_mode(4);
+    QVERIFY(e.edit_mode);
+    QCOMPARE(e.editing_index, 4);
+    e.disable_edit_mode();
+    QVERIFY(!e.edit_mode);
+    QCOMPARE(e.editing_index, -1);
+}
+
+void TestPages::every_input_is_named_by_its_label() {
+    SizesPage s;
+    TemperaturePage t;
+    ExtraParamsPage e;
+    for (QWidget* page : std::initializer_list<QWidget*>{&s, &t, &e}) {
+        std::set<QWidget*> named;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (qobject_cast<QGroupBox*>(label->parentWidget()) == nullptr) {
+                continue;
+            }
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+            QVERIFY2(named.insert(label->buddy()).second, qPrintable(label->text()));
+        }
+        QCOMPARE(named, inputs_of(page));
+    }
+    QCOMPARE(e.findChild<QToolButton*>("infoBtn")->toolTip(),
+             QString("Если участок трубы не уходит под землю, то оставьте 0"));
+}
+
+void TestPages::pages_fit_the_narrowest_window() {
+    // Labels and 400-pixel fields side by side must fit the window at its minimum width, inside
+    // the two default margins of its layout. The wide fonts of a bare test machine make this a
+    // conservative check.
+    const auto& sheet = config::APP_STYLESHEET;
+    SizesPage s;
+    TemperaturePage t;
+    ExtraParamsPage e;
+    for (QWidget* page : std::initializer_list<QWidget*>{&s, &t, &e}) {
+        page->setStyleSheet(QString::fromUtf8(sheet.data(), qsizetype(sheet.size())));
+        page->ensurePolished();
+        QVERIFY2(page->minimumSizeHint().width() <= config::WINDOW_MIN_WIDTH - 22,
+                 qPrintable(QString::number(page->minimumSizeHint().width())));
+    }
+}
+
+QTEST_MAIN(TestPages)
+#include "test_pages.moc"

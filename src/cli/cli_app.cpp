@@ -1,8 +1,10 @@
 #include "cli/cli_app.h"
 
 #include "cli/calculate_project.h"
+#include "cli/export_project.h"
 #include "cli/json_writer.h"
 #include "cli/project_reader.h"
+#include "documents/export_common.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -78,6 +80,42 @@ std::optional<std::string> read_all(const std::string& path, std::istream& in,
     return content;
 }
 
+// export ФАЙЛ --out ПАПКА; the options may come in either order.
+int run_export(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+    std::optional<std::string> file;
+    std::optional<std::string> out_dir;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--out" && !out_dir) {
+            if (i + 1 >= args.size()) {
+                err << "export: после --out не указана папка; " << USAGE_HINT << "\n";
+                return EXIT_REFUSED;
+            }
+            out_dir = args[++i];
+        } else if (!file && args[i] != "--out") {
+            file = args[i];
+        } else {
+            err << "export: лишний аргумент «" << args[i] << "»; " << USAGE_HINT << "\n";
+            return EXIT_REFUSED;
+        }
+    }
+    if (!file) {
+        err << "export: не указан файл проекта; " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    if (!out_dir || out_dir->empty()) {
+        err << "export: не указана папка для документов (--out ПАПКА); " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    std::string problem;
+    const auto text = read_all(*file, in, problem);
+    if (!text) {
+        err << (*file == "-" ? "стандартный ввод" : *file) << ": " << problem << "\n";
+        return EXIT_REFUSED;
+    }
+    return export_project_text(*text, documents::path_from_utf8(*out_dir), out, err);
+}
+
 } // namespace
 
 CalcOutput calc_project_text(std::string_view text) {
@@ -104,6 +142,8 @@ std::string help_text() {
                "Использование:\n"
                "  fervandix-cli calc ФАЙЛ   рассчитать проект из ФАЙЛА («-» — стандартный "
                "ввод)\n"
+               "  fervandix-cli export ФАЙЛ --out ПАПКА\n"
+               "                            записать документы проекта в ПАПКУ\n"
                "  fervandix-cli --help      эта справка\n"
                "\n"
                "Проект — объект JSON в кодировке UTF-8 с двумя необязательными списками\n"
@@ -141,6 +181,14 @@ std::string help_text() {
            "числа всегда с точкой или порядком (21.0), целые — без; отсутствующее значение\n"
            "— null.\n"
            "\n"
+           "Документы (export): папка создаётся, если её нет; файлы с теми же именами\n"
+           "заменяются. Для трубопроводов — «ТТР – ИМЕНА.xlsx» (все секции всех участков),\n"
+           "«Спецификация – ИМЕНА.xlsx» и «Опросный лист – ИМЯ.docx» на каждый участок;\n"
+           "для кровель — «Спецификация-кровля – ИМЕНА.xlsx». ИМЕНА — имена первых восьми\n"
+           "участков через запятую (дальше «,…»); знаки < > : \" / \\ | ? * и управляющие\n"
+           "символы в именах файлов заменяются на «_». Если два файла получили бы одно\n"
+           "имя, проект отклоняется. Каждый записанный путь печатается отдельной строкой.\n"
+           "\n"
            "Ошибки: каждая найденная ошибка — отдельной строкой на стандартный поток ошибок,\n"
            "начиная с места (pipes[3].diameter_mm — счёт с 0); стандартный вывод тогда пуст.\n"
            "Код завершения: 0 — успех; 2 — неверные аргументы, файл не читается, JSON\n"
@@ -158,6 +206,8 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         err << "не указана команда; " << USAGE_HINT << "\n";
         return EXIT_REFUSED;
     }
+    if (args[0] == "export")
+        return run_export(args, in, out, err);
     if (args[0] != "calc") {
         err << "неизвестная команда «" << args[0] << "»; " << USAGE_HINT << "\n";
         return EXIT_REFUSED;

@@ -1,0 +1,147 @@
+#include "cli/export_project.h"
+
+#include "cli/cli_app.h"
+#include "documents/export_common.h"
+#include "documents/file_names.h"
+#include "documents/questionnaire.h"
+#include "documents/roof_specification.h"
+#include "documents/specification.h"
+#include "documents/ttr_rows.h"
+#include "models/safe_calculation.h"
+#include "ooxml/file_io.h"
+#include "utils/text_utils.h"
+
+#include <map>
+#include <ostream>
+#include <system_error>
+
+namespace fervandix::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Seg> std::vector<std::string> names_of(const std::vector<Seg>& segments) {
+    std::vector<std::string> names;
+    for (const auto& segment : segments)
+        names.push_back(segment.name);
+    return names;
+}
+
+// The bytes of a built document, or the error line of what went wrong.
+template <class Doc>
+bool take(documents::Built<Doc>& built, const std::string& name, ProjectExport& out) {
+    if (built.refusal) {
+        out.errors.push_back(name + ": " + built.refusal->text);
+        return false;
+    }
+    if (built.failure) {
+        out.errors.push_back(name + ": " + built.failure->reason);
+        return false;
+    }
+    auto bytes = built.document->save_to_bytes();
+    if (!bytes.ok()) {
+        out.errors.push_back(name + ": " + documents::russian_reason(bytes.error()));
+        return false;
+    }
+    out.files.push_back({name, std::move(bytes).value()});
+    return true;
+}
+
+} // namespace
+
+ProjectExport build_project_documents(Project& project, const fs::path& assets_dir,
+                                      const fs::path& temp_dir) {
+    ProjectExport out;
+    // Checked as "calc" checks: a segment the calculation refuses refuses the project.
+    std::vector<std::optional<models::CalcResult>> results;
+    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
+        auto calc = models::calculate_pipe(project.pipes[i]);
+        if (calc.ok())
+            results.push_back(std::move(calc.result));
+        else
+            out.errors.push_back("pipes[" + std::to_string(i) + "]: " + calc.error);
+    }
+    for (std::size_t i = 0; i < project.roofs.size(); ++i) {
+        models::RoofSegment copy = project.roofs[i];
+        const auto calc = models::calculate_roof(copy);
+        if (!calc.ok())
+            out.errors.push_back("roofs[" + std::to_string(i) + "]: " + calc.error);
+    }
+    if (!out.errors.empty())
+        return out;
+
+    // Two outputs under one name would leave only the last; refuse before writing anything.
+    // Names are compared as a case-insensitive file system would.
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
+        const std::string name = documents::questionnaire_file_name(project.pipes[i].name);
+        const auto [it, fresh] = seen.emplace(text::to_lower(name), i);
+        if (!fresh)
+            out.errors.push_back("pipes[" + std::to_string(i) + "].name: файл «" + name +
+                                 "» совпадает с файлом участка pipes[" +
+                                 std::to_string(it->second) + "]");
+    }
+    if (!out.errors.empty())
+        return out;
+
+    if (!project.pipes.empty()) {
+        const auto names = names_of(project.pipes);
+        auto ttr = documents::build_ttr_all(project.pipes, results, assets_dir);
+        if (!take(ttr, documents::ttr_all_file_name(names), out))
+            return out;
+        auto spec = documents::build_specification(project.pipes, results, assets_dir);
+        if (!take(spec, documents::spec_file_name(names), out))
+            return out;
+        for (std::size_t i = 0; i < project.pipes.size(); ++i) {
+            auto doc = documents::build_questionnaire(project.pipes[i], results[i]->seg_used,
+                                                      assets_dir, temp_dir);
+            if (!take(doc, documents::questionnaire_file_name(project.pipes[i].name), out))
+                return out;
+        }
+    }
+    if (!project.roofs.empty()) {
+        auto roof = documents::build_roof_specification(project.roofs, assets_dir);
+        // Every roof calculated above, so the export has no calculation warnings to show.
+        if (!take(roof, documents::roof_spec_cli_file_name(names_of(project.roofs)), out))
+            return out;
+    }
+    return out;
+}
+
+int export_project_text(std::string_view text, const fs::path& out_dir, std::ostream& out,
+                        std::ostream& err) {
+    ProjectReading reading = read_project(text);
+    if (!reading.errors.empty()) {
+        for (const auto& line : reading.errors)
+            err << line << "\n";
+        return EXIT_REFUSED;
+    }
+    ProjectExport built = build_project_documents(reading.project, documents::default_assets_dir(),
+                                                  documents::system_temp_dir());
+    if (!built.errors.empty()) {
+        for (const auto& line : built.errors)
+            err << line << "\n";
+        return EXIT_REFUSED;
+    }
+    std::error_code ec;
+    fs::create_directories(out_dir, ec);
+    if (ec || !fs::is_directory(out_dir, ec)) {
+        err << "export: не удалось создать папку «" << documents::path_to_utf8(out_dir) << "»\n";
+        return EXIT_REFUSED;
+    }
+    for (const ExportFile& file : built.files) {
+        const fs::path path = out_dir / documents::path_from_utf8(file.name);
+        const std::string shown = documents::path_to_utf8(path);
+        const ooxml::Status written = ooxml::write_file_atomic(shown, file.bytes);
+        if (!written.ok()) {
+            err << shown << ": " << documents::russian_reason(written.error()) << "\n";
+            return EXIT_REFUSED;
+        }
+        out << shown << "\n";
+    }
+    out.flush();
+    return EXIT_OK;
+}
+
+} // namespace fervandix::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cli/project_reader.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// fervandix-cli export: the customer documents of a project written into a folder.
+namespace fervandix::cli {
+
+// One file to write: its name in the output folder and its content.
+struct ExportFile {
+    std::string name;
+    std::string bytes;
+};
+
+// Every document of a checked project, in writing order (calculation table, pipe specification,
+// questionnaires, roof specification), or the Russian error lines why there are none. Nothing
+// is written here.
+struct ProjectExport {
+    std::vector<ExportFile> files;
+    std::vector<std::string> errors;
+};
+ProjectExport build_project_documents(Project& project, const std::filesystem::path& assets_dir,
+                                      const std::filesystem::path& temp_dir);
+
+// Builds the documents of the project text and writes them into `out_dir` (made when missing),
+// each file replaced atomically; prints every written path on its own line to `out` and the
+// errors to `err`. Returns the exit status.
+int export_project_text(std::string_view text, const std::filesystem::path& out_dir,
+                        std::ostream& out, std::ostream& err);
+
+} // namespace fervandix::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "exporters/export_base.h"
+#include "models/data_models.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace fervandix::exporters {
+
+// The questionnaire export: the input data of one pipe segment in the word template, or in a
+// plain document made on the spot when there is none.
+class DocxExporter : public ExportBase {
+  public:
+    explicit DocxExporter(QWidget* parent, std::shared_ptr<ExportUi> ui = nullptr);
+
+    // Only the result's segment of one section is read (the strands and spiral factor used).
+    ExportOutcome export_questionnaire(const models::Segment& segment,
+                                       const std::optional<models::CalcResult>& result,
+                                       const std::optional<QString>& output_dir = std::nullopt);
+
+    std::optional<std::filesystem::path> _find_template_docx() const;
+
+    // Where the fallback document is made (the system's temporary folder unless changed).
+    const std::filesystem::path& temp_dir() const { return _temp_dir; }
+    void set_temp_dir(std::filesystem::path dir) { _temp_dir = std::move(dir); }
+
+  private:
+    std::filesystem::path _temp_dir;
+};
+
+} // namespace fervandix::exporters

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "exporters/export_base.h"
+#include "models/data_models.h"
+#include "models/roof_models.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace fervandix::exporters {
+
+// The workbook exports: the calculation table of one or all segments and the pipe and roof
+// specifications.
+class ExcelExporter : public ExportBase {
+  public:
+    // `ui` stands in for the dialogs and boxes; the Qt ones when not given.
+    explicit ExcelExporter(QWidget* parent, std::shared_ptr<ExportUi> ui = nullptr);
+
+    ExportOutcome export_ttr(const models::Segment& segment, const models::CalcResult& result,
+                             const std::optional<QString>& output_dir = std::nullopt);
+    // `results` follows `segments`; a missing or empty entry is calculated here.
+    ExportOutcome export_ttr_all(const std::vector<models::Segment>& segments,
+                                 const std::vector<std::optional<models::CalcResult>>& results,
+                                 const std::optional<QString>& output_dir = std::nullopt);
+    ExportOutcome
+    export_specification(const std::vector<models::Segment>& segments,
+                         const std::vector<std::optional<models::CalcResult>>& results,
+                         const std::optional<QString>& output_dir = std::nullopt);
+    // Every segment is calculated again here; `results` is accepted for symmetry.
+    ExportOutcome
+    export_roof_specification(const std::vector<models::RoofSegment>& segments,
+                              const std::vector<std::optional<models::RoofResult>>& results = {},
+                              const std::optional<QString>& output_dir = std::nullopt);
+
+    std::optional<std::filesystem::path> _find_ttr_template() const;
+    std::optional<std::filesystem::path> _find_spec_template() const;
+    std::optional<std::filesystem::path> _find_spec_roof_template() const;
+};
+
+} // namespace fervandix::exporters

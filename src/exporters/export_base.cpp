@@ -1,0 +1,54 @@
+#include "exporters/export_base.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace fervandix::exporters {
+
+namespace {
+
+const QString SAVE_ERROR_TITLE = QStringLiteral("Ошибка сохранения");
+const QString LOCKED_TEXT = QStringLiteral(
+    "Не удалось сохранить файл, так как он открыт в другой программе.\nЗакройте файл и "
+    "повторите попытку.");
+const QString FAILED_TEXT = QStringLiteral("Не удалось сохранить файл:\n");
+
+} // namespace
+
+ExportBase::ExportBase(QWidget* parent, std::shared_ptr<ExportUi> ui)
+    : _ui(ui ? std::move(ui) : std::make_shared<QtExportUi>()), _parent(parent),
+      _last_export_dir(QDir::homePath()), _assets_dir(documents::default_assets_dir()) {}
+
+std::optional<QString> ExportBase::_choose_destination(const Destination& destination,
+                                                       const std::optional<QString>& output_dir) {
+    if (output_dir) {
+        const QString path = QDir(*output_dir).filePath(destination.default_name);
+        return QString::fromStdString(
+            documents::with_extension(path.toStdString(), destination.extension.toStdString()));
+    }
+    const QString picked = _ui->save_file_name(
+        _parent, destination.title, QDir(_last_export_dir).filePath(destination.suggested_name),
+        destination.filter);
+    if (picked.isEmpty())
+        return std::nullopt;
+    const QString path = QString::fromStdString(
+        documents::with_extension(picked.toStdString(), destination.extension.toStdString()));
+    _last_export_dir = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void ExportBase::_warn(const documents::Warning& warning) {
+    _ui->warning(_parent, QString::fromStdString(warning.title),
+                 QString::fromStdString(warning.text));
+}
+
+ExportOutcome ExportBase::_fail(const documents::Failure& failure, bool saving) {
+    if (saving && failure.locked)
+        _ui->critical(_parent, SAVE_ERROR_TITLE, LOCKED_TEXT);
+    else
+        _ui->critical(_parent, SAVE_ERROR_TITLE,
+                      FAILED_TEXT + QString::fromStdString(failure.reason));
+    return {false, QString()};
+}
+
+} // namespace fervandix::exporters

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "documents/export_common.h"
+#include "documents/file_names.h"
+#include "exporters/export_ui.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace fervandix::exporters {
+
+// Every export answers (true, full path of the written file), or (false, "") when the user
+// cancelled or the export failed (the user has then been told why).
+using ExportOutcome = std::pair<bool, QString>;
+
+// What both exporters share: the parent window of their boxes, the folder the next save dialog
+// opens in, choosing the destination and reporting failures.
+class ExportBase {
+  public:
+    explicit ExportBase(QWidget* parent, std::shared_ptr<ExportUi> ui);
+    virtual ~ExportBase() = default;
+    ExportBase(const ExportBase&) = delete;
+    ExportBase& operator=(const ExportBase&) = delete;
+
+    QWidget* parent() const { return _parent; }
+    const QString& last_export_dir() const { return _last_export_dir; }
+
+    // Where the templates are looked for (the program's "assets" folder unless changed).
+    const std::filesystem::path& assets_dir() const { return _assets_dir; }
+    void set_assets_dir(std::filesystem::path dir) { _assets_dir = std::move(dir); }
+
+    // What the save dialog shows, and the name used when a folder is given.
+    struct Destination {
+        QString title;
+        QString suggested_name; // offered by the dialog
+        QString default_name;   // used in a given folder
+        QString filter;
+        QString extension;
+    };
+
+  protected:
+    // The file to write, or nothing when the dialog was cancelled.
+    std::optional<QString> _choose_destination(const Destination& destination,
+                                               const std::optional<QString>& output_dir);
+
+    void _warn(const documents::Warning& warning);
+    // "Ошибка сохранения" with the reason. A failed save into a locked or protected file gets
+    // its own words; a document that could not be made always shows the reason.
+    ExportOutcome _fail(const documents::Failure& failure, bool saving = false);
+    // Shows the notices, then saves through `save` (a failure or nothing).
+    template <class Doc, class Save>
+    ExportOutcome _finish(documents::Built<Doc>& built, const QString& path, Save&& save);
+
+    // Runs an export so that nothing thrown inside leaves it.
+    template <class Body> ExportOutcome _guarded(Body&& body) noexcept;
+
+    std::shared_ptr<ExportUi> _ui;
+
+  private:
+    QPointer<QWidget> _parent;
+    QString _last_export_dir;
+    std::filesystem::path _assets_dir;
+};
+
+template <class Doc, class Save>
+ExportOutcome ExportBase::_finish(documents::Built<Doc>& built, const QString& path, Save&& save) {
+    for (const auto& notice : built.notices)
+        _warn(notice);
+    if (built.refusal) {
+        _warn(*built.refusal);
+        return {false, QString()};
+    }
+    if (built.failure)
+        return _fail(*built.failure);
+    if (auto failure = save(*built.document, path.toStdString()))
+        return _fail(*failure, true);
+    return {true, path};
+}
+
+template <class Body> ExportOutcome ExportBase::_guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    try {
+        return _fail(documents::Failure{"внутренняя ошибка программы"});
+    } catch (...) {
+        return {false, QString()};
+    }
+}
+
+} // namespace fervandix::exporters

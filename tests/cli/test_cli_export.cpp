@@ -1,0 +1,148 @@
+// fervandix-cli export, run as the user runs it: the real executable in a working folder of its
+// own, the documents read back with the independent readers.
+
+#include "../documents/read_back.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run run_cli(const QStringList& args, const QString& cwd) {
+    QProcess proc;
+    proc.setWorkingDirectory(cwd);
+    proc.start(FERVANDIX_CLI_PATH, args);
+    Run run;
+    if (!proc.waitForFinished(120000) || proc.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = proc.exitCode();
+    run.out = QString::fromUtf8(proc.readAllStandardOutput());
+    run.err = QString::fromUtf8(proc.readAllStandardError());
+    return run;
+}
+
+bool write_text(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const QString HINT = QStringLiteral("; подробности: fervandix-cli --help\n");
+
+} // namespace
+
+class TestCliExport : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void example_project();
+    void refused_data();
+    void refused();
+    void help_names_the_command();
+};
+
+void TestCliExport::example_project() {
+    QTemporaryDir cwd;
+    QVERIFY(QDir(cwd.path()).mkpath("out"));
+    // An older file of the same name is replaced as a whole.
+    QVERIFY(write_text(cwd.filePath("out/Опросный лист – Линия 1.docx"), "old"));
+    const Run run = run_cli({"export", FERVANDIX_EXAMPLE_PROJECT, "--out", "out"}, cwd.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QStringList expected{
+        "out/ТТР – Линия 1,Линия 2,Участок 3.xlsx",
+        "out/Спецификация – Линия 1,Линия 2,Участок 3.xlsx",
+        "out/Опросный лист – Линия 1.docx",
+        "out/Опросный лист – Линия 2.docx",
+        "out/Опросный лист – Участок 3.docx",
+        "out/Спецификация-кровля – Кровля,Водосток.xlsx",
+    };
+    QCOMPARE(run.out, expected.join('\n') + "\n");
+    QCOMPARE(QDir(cwd.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 6);
+
+    const auto ttr = read_back::sheet(cwd.filePath(expected[0]));
+    QVERIFY2(ttr.error.isEmpty(), qPrintable(ttr.error));
+    QCOMPARE(ttr["A1"].toString(), QStringLiteral("№ п/п"));
+    QCOMPARE(ttr["A3"].toInt(), 1);
+    QCOMPARE(ttr["B3"].toString(), QStringLiteral("Линия 1"));
+    QCOMPARE(ttr["C3"].toString(), QStringLiteral("1.1"));
+    QCOMPARE(ttr["D3"].toDouble(), 57.0);
+
+    const auto spec = read_back::sheet(cwd.filePath(expected[1]));
+    QVERIFY2(spec.error.isEmpty(), qPrintable(spec.error));
+    QCOMPARE(spec["B5"].toInt(), 1);
+    QVERIFY(spec["C5"].toString().startsWith("Шкаф управления электрообогревом"));
+    QCOMPARE(spec["G8"].toInt(), 3); // a sensor per pipe
+
+    const auto roof = read_back::sheet(cwd.filePath(expected[5]));
+    QVERIFY2(roof.error.isEmpty(), qPrintable(roof.error));
+    QCOMPARE(roof["D7"].toString(), QStringLiteral("ПЛ-4002"));
+
+    for (int i = 2; i <= 4; ++i) {
+        QString error;
+        const QJsonObject doc = read_back::dump("docx", cwd.filePath(expected[i]), error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QJsonArray rows = doc["tables"].toArray()[0].toArray();
+        QCOMPARE(rows[1].toArray()[1].toArray()[0].toObject()["text"].toString(),
+                 QFileInfo(expected[i]).completeBaseName().section(QStringLiteral(" – "), 1));
+    }
+}
+
+void TestCliExport::refused_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("project");
+    QTest::addColumn<QString>("error");
+    const QByteArray good = R"({"pipes": [{"name": "A"}]})";
+    QTest::newRow("no --out") << QStringList{"export", "p.json"} << good
+                              << "export: не указана папка для документов (--out ПАПКА)" + HINT;
+    QTest::newRow("--out without folder") << QStringList{"export", "p.json", "--out"} << good
+                                          << "export: после --out не указана папка" + HINT;
+    QTest::newRow("extra argument") << QStringList{"export", "p.json", "--out", "out", "more"}
+                                    << good << "export: лишний аргумент «more»" + HINT;
+    QTest::newRow("no project") << QStringList{"export", "--out", "out"} << good
+                                << "export: не указан файл проекта" + HINT;
+    QTest::newRow("bad value") << QStringList{"export", "p.json", "--out", "out"}
+                               << QByteArray(R"({"pipes": [{"diameter_mm": "x"}]})")
+                               << "pipes[0].diameter_mm: ожидается число\n";
+    QTest::newRow("same file name")
+        << QStringList{"export", "p.json", "--out", "out"}
+        << QByteArray(R"({"pipes": [{"name": "A/B"}, {"name": "a_b"}]})")
+        << "pipes[1].name: файл «Опросный лист – a_b.docx» совпадает с файлом участка "
+           "pipes[0]\n";
+    QTest::newRow("missing file") << QStringList{"export", "nope.json", "--out", "out"} << good
+                                  << "nope.json: не удалось открыть файл: файл не найден\n";
+}
+
+// Refusals write nothing: not even the output folder appears.
+void TestCliExport::refused() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, project);
+    QFETCH(QString, error);
+    QTemporaryDir cwd;
+    QVERIFY(write_text(cwd.filePath("p.json"), project));
+    const Run run = run_cli(args, cwd.path());
+    QCOMPARE(run.err, error);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"p.json"});
+}
+
+void TestCliExport::help_names_the_command() {
+    QTemporaryDir cwd;
+    const Run run = run_cli({"--help"}, cwd.path());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains("fervandix-cli export ФАЙЛ --out ПАПКА"));
+    QVERIFY(run.out.contains("Спецификация-кровля – ИМЕНА.xlsx"));
+}
+
+QTEST_GUILESS_MAIN(TestCliExport)
+#include "test_cli_export.moc"

@@ -1,7 +1,8 @@
 // The roof window for a look under a virtual display; not a test.
 //   show_roof            a fresh window, open until it is closed (to be driven by hand)
-//   show_roof DIR        the window with a few example segments; each page saved as a PNG in DIR
-#include "config/constants.h"
+//   show_roof DIR        the window with a few example segments; each page saved as a PNG in DIR,
+//                        and their roof specification written there
+#include "exporters/excel_exporter.h"
 #include "ui/resources.h"
 #include "ui/roof_main_window.h"
 #include "ui/roof_sizes_page.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
         window.show_segment_result(row);
         save(window, dir, QString("result_%1").arg(row + 1));
     }
+    // The specification of all four, written into DIR as the export writes it (templates from
+    // the "assets" folder beside the program or in the working folder).
+    window.excel_exporter->export_roof_specification(window.segments, {}, dir);
     window._edit_segment(1);
     save(window, dir, "edit");
     return 0;

@@ -3,6 +3,7 @@
 #include "ooxml/result.h"
 #include "project/project_format.h"
 #include "project/project_reader.h"
+#include "project/project_writer.h"
 
 #include <string>
 
@@ -13,14 +14,10 @@
 // is written (a roof's diameter_mm comes from its downpipe diameter when it is read).
 namespace fervandix::project {
 
-// The file's text: the header, both lists, two spaces of indent, a final line break. Reals are
-// written in their shortest round-trip form, so reading the text gives back the same doubles;
-// counts and integers as integers.
-std::string project_to_text(const Project& project);
-
-// Opens a saved project. On a refusal `project` is empty and every error line begins with the
-// file's name in «», e.g. "«/home/a/Цех.fervandix»: pipes[3].diameter_mm: ожидается число";
-// a window shows the first line. Files over MAX_FILE_SIZE are refused before they are read.
+// Opens a saved project. On a refusal `project` is empty and every error line names the file:
+// "не удалось открыть файл «/home/a/Цех.fervandix»: нет такого файла или папки" when it cannot
+// be read, "«/home/a/Цех.fervandix»: pipes[3].diameter_mm: ожидается число" for its content.
+// A window shows the first line. Files over MAX_FILE_SIZE are refused before they are read.
 ProjectReading open_project_file(const std::string& path);
 
 // Writes the project through a temporary file renamed over `path`; a failed save leaves an

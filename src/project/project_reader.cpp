@@ -440,8 +440,9 @@ ProjectReading read_project(const Json& doc, const std::vector<std::string>& rep
     }
     if (const std::size_t count = list_size(doc, "pipes") + list_size(doc, "roofs");
         limits.max_segments && count > *limits.max_segments) {
-        r.error("проект", "участков " + std::to_string(count) + ", допустимо не более " +
-                              std::to_string(*limits.max_segments));
+        r.error("проект", "участков " + numfmt::group_thousands(std::to_string(count)) +
+                              ", допустимо не более " +
+                              numfmt::group_thousands(std::to_string(*limits.max_segments)));
         return result;
     }
     read_list(r, doc, "pipes", result.project.pipes, read_pipe);

@@ -36,6 +36,7 @@ class TestProject : public QObject {
     void refused_data();
     void refused();
     void refused_files();
+    void limits_are_inclusive();
     void save_refuses_what_would_not_open();
     void save_without_write_permission();
 };
@@ -306,7 +307,7 @@ void TestProject::refused_data() {
     QTest::newRow("more than 5 000 segments in both lists")
         << "{\"pipes\": [" + QByteArrayList(4000, "{}").join(',') + "], \"roofs\": [" +
                QByteArrayList(1001, "{}").join(',') + "]}"
-        << QStringList{"проект: участков 5001, допустимо не более 5000"};
+        << QStringList{"проект: участков 5 001, допустимо не более 5 000"};
     QTest::newRow("name longer than 200 characters, control characters in names")
         << QByteArray::fromStdString(R"({"pipes": [{"name": ")" + repeated("Ж", 201) +
                                      R"("}], "roofs": [{"name": "Цех\t1"}, {"name": "A)" +
@@ -357,6 +358,21 @@ void TestProject::refused_files() {
     QCOMPARE(qlist(opened.errors),
              QStringList{"«" + large + "»: файл больше 16 МиБ, проект не открыт"});
     QVERIFY(opened.project == Project{});
+}
+
+void TestProject::limits_are_inclusive() {
+    const project::ProjectReading full = project::read_project_text(
+        "{\"pipes\": [" + QByteArrayList(4000, "{}").join(',').toStdString() + "], \"roofs\": [" +
+        QByteArrayList(1000, "{}").join(',').toStdString() + "]}");
+    QCOMPARE(qlist(full.errors), QStringList());
+    QCOMPARE(full.project.pipes.size() + full.project.roofs.size(), project::MAX_SEGMENTS);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ровно 16 МиБ.fervandix");
+    QByteArray content = "{}";
+    content.append(qsizetype(project::MAX_FILE_SIZE) - content.size(), ' ');
+    QVERIFY(write_bytes(path, content));
+    QCOMPARE(qlist(project::open_project_file(path.toStdString()).errors), QStringList());
 }
 
 void TestProject::save_refuses_what_would_not_open() {

@@ -7,7 +7,7 @@ namespace fervandix::cli {
 
 using Json = nlohmann::ordered_json;
 
-ProjectResults calculate_project(Project& project) {
+ProjectResults calculate_project(project::Project& project) {
     ProjectResults out;
     Json pipes = Json::array();
     Json roofs = Json::array();

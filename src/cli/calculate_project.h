@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/project_reader.h"
+#include "project/project_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +17,6 @@ struct ProjectResults {
 };
 
 // Like the calculation, sets the downpipe length of a roof without downpipes to 0.
-ProjectResults calculate_project(Project& project);
+ProjectResults calculate_project(project::Project& project);
 
 } // namespace fervandix::cli

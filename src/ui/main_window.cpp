@@ -196,6 +196,14 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> exp
 
     _last_added_index = -1;
     _focus_name_on_page0 = false;
+
+    // Wide enough at the start for the result page's buttons and the table's first columns;
+    // the minimum size alone would cut the export buttons' texts.
+    QSize start(1200, 820);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        start = start.boundedTo(screen->availableGeometry().size() * 0.95);
+    }
+    resize(start.expandedTo(minimumSize()));
 }
 
 MainWindow::~MainWindow() = default;
@@ -289,6 +297,7 @@ void MainWindow::_goto_page(int index) {
         return;
     }
     const int count = static_cast<int>(segments.size());
+    bool shown = false;
     if (index == 3) {
         btn_nav_back->setText(QStringLiteral("← Назад к размерам"));
         btn_nav_back->show();
@@ -309,6 +318,7 @@ void MainWindow::_goto_page(int index) {
             _set_row_without_signals(row);
             _show_segment_result(segments[static_cast<std::size_t>(row)]);
             _select_ttr_row_for_segment(row);
+            shown = true;
         }
     }
     stack->setCurrentIndex(index);
@@ -332,7 +342,10 @@ void MainWindow::_goto_page(int index) {
         btn_cancel_changes->hide();
         const int row = segment_list->current_index();
         if (row >= 0 && row < count) {
-            _show_segment_result(segments[static_cast<std::size_t>(row)]);
+            // The row chosen above is the list's current row: shown already.
+            if (!shown) {
+                _show_segment_result(segments[static_cast<std::size_t>(row)]);
+            }
             const QSignalBlocker blocker(ttr_table);
             for (int r = 0; r < ttr_table->table->rowCount() &&
                             static_cast<std::size_t>(r) < ttr_table->row_to_segment.size();

@@ -13,6 +13,7 @@
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <cstdio>
@@ -158,7 +159,8 @@ void build_steps() {
     steps.push_back([] {
         if (QDialog* d = modal_titled(QStringLiteral("Выбор расчёта"))) {
             say(QStringLiteral("start, workspace %1").arg(first->isVisible() ? "shown" : "hidden"));
-            d->close();
+            // As the window manager's close button does it: through the native window.
+            d->windowHandle()->close();
             return true;
         }
         return false;

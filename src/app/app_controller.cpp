@@ -167,7 +167,7 @@ void AppController::start_main() {
         }
         _window->show();
     } else {
-        // A mode this build does not offer leaves nothing to show.
+        // Only the start dialog's two modes exist; anything else ends like a declined choice.
         _quit();
     }
 }

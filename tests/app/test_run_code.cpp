@@ -184,6 +184,18 @@ void build_steps() {
                 .arg(first.isNull() ? "released" : "kept")
                 .arg(shown == first ? "same" : "new")
                 .arg(segment_count(shown)));
+        first = shown;
+        button(shown, QStringLiteral("Вернуться к выбору поверхности"))->click();
+        return true;
+    });
+    steps.push_back([] { return choose(QStringLiteral("Расчёт кровли/водостоков/желобов")); });
+    steps.push_back([] {
+        QMainWindow* shown = visible_workspace();
+        if (shown == nullptr)
+            return false;
+        say(QStringLiteral("roof %1 %2")
+                .arg(first.isNull() ? "pipes released" : "pipes kept")
+                .arg(QString::fromLatin1(shown->metaObject()->className())));
         QCoreApplication::exit(7);
         return true;
     });
@@ -219,10 +231,11 @@ void TestRunCode::scenarios_data() {
         << "decline" << true << 0 << (logo + QStringList{"disclaimer"});
     QTest::newRow("start dialog closed, no logo")
         << "cancel-start" << false << 0 << (no_logo + QStringList{"disclaimer", "start"});
-    QTest::newRow("back to the start, cancel, the same mode again")
+    QTest::newRow("back to the start, cancel, the same mode again, then roof")
         << "workspaces" << true << 7
         << (logo + QStringList{"disclaimer", "start", "pipes 1", "start, workspace hidden",
-                               "back same 1", "start", "again released new 0"});
+                               "back same 1", "start", "again released new 0", "start",
+                               "roof pipes released fervandix::ui::RoofMainWindow"});
 }
 
 void TestRunCode::scenarios() {

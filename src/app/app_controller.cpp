@@ -27,14 +27,6 @@ namespace {
 
 constexpr int SPLASH_HEIGHT = 260;
 
-// The workspace signal that leads back to the choice of calculation; every workspace window
-// declares it, whatever its class.
-QMetaMethod back_to_start_signal(const QObject* window) {
-    const QMetaObject* meta = window->metaObject();
-    const int index = meta->indexOfSignal("back_to_start()");
-    return index >= 0 ? meta->method(index) : QMetaMethod();
-}
-
 } // namespace
 
 AppController::AppController(int& argc, char** argv) {
@@ -142,34 +134,48 @@ void AppController::start_main() {
         return;
     }
 
-    if (_window) {
-        const QMetaMethod signal = back_to_start_signal(_window);
-        if (signal.isValid()) {
-            QObject::disconnect(_window, signal, nullptr, QMetaMethod());
-        }
-        QMainWindow* old = _window;
-        _window = nullptr;
-        // Closing the old window must not end the program: the new one is not shown yet.
-        const bool quit_on_last = QApplication::quitOnLastWindowClosed();
-        QApplication::setQuitOnLastWindowClosed(false);
-        old->close();
-        QApplication::setQuitOnLastWindowClosed(quit_on_last);
-        delete old;
-    }
+    _open_workspace(mode);
+}
 
-    _window = create_workspace(mode);
-    if (_window) {
-        const QMetaMethod signal = back_to_start_signal(_window);
-        const QMetaMethod slot =
-            metaObject()->method(metaObject()->indexOfSlot("return_to_start_dialog()"));
-        if (signal.isValid() && slot.isValid()) {
-            QObject::connect(_window, signal, this, slot);
-        }
-        _window->show();
-    } else {
+void AppController::_close_workspace() {
+    if (!_window) {
+        return;
+    }
+    QObject::disconnect(_window, nullptr, this, nullptr);
+    QObject::disconnect(_window, nullptr, &_session, nullptr);
+    QMainWindow* old = _window;
+    _window = nullptr;
+    // Closing the old window must not end the program: the new one is not shown yet.
+    const bool quit_on_last = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    old->close();
+    QApplication::setQuitOnLastWindowClosed(quit_on_last);
+    delete old;
+}
+
+void AppController::_open_workspace(const QString& mode) {
+    _close_workspace();
+    _window = create_workspace(mode, _session.project);
+    if (!_window) {
         // Only the start dialog's two modes exist; anything else ends like a declined choice.
         _quit();
+        return;
     }
+    const QMetaObject* meta = _window->metaObject();
+    const QMetaMethod back = meta->method(meta->indexOfSignal("back_to_start()"));
+    const QMetaMethod changed = meta->method(meta->indexOfSignal("project_changed()"));
+    const QMetaMethod slot =
+        metaObject()->method(metaObject()->indexOfSlot("return_to_start_dialog()"));
+    const QMetaMethod mark =
+        _session.metaObject()->method(_session.metaObject()->indexOfMethod("mark_changed()"));
+    if (back.isValid() && slot.isValid()) {
+        QObject::connect(_window, back, this, slot);
+    }
+    if (changed.isValid() && mark.isValid()) {
+        QObject::connect(_window, changed, &_session, mark);
+    }
+    show_list_from_start(_window);
+    _window->show();
 }
 
 void AppController::return_to_start_dialog() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/project_session.h"
+
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
@@ -13,8 +15,10 @@ class QSplashScreen;
 namespace fervandix::app {
 
 // Start-up and the top level of the program: the light look, the logo as splash, the
-// disclaimer, the choice of calculation, and switching between the workspaces. The constructor
-// creates the application object and performs the whole start-up; run() runs the event loop.
+// disclaimer, the choice of calculation, and switching between the workspaces. Owns the open
+// project: each workspace edits its list of it, so switching modes loses nothing. The
+// constructor creates the application object and performs the whole start-up; run() runs the
+// event loop.
 class AppController : public QObject {
     Q_OBJECT
   public:
@@ -32,6 +36,7 @@ class AppController : public QObject {
     // The workspace window that currently exists (shown or hidden), or nothing.
     QMainWindow* window() const { return _window; }
     QSplashScreen* splash() const { return _splash; }
+    ProjectSession& session() { return _session; }
 
   public slots:
     void return_to_start_dialog();
@@ -45,7 +50,12 @@ class AppController : public QObject {
     // closing: the workspace may be hidden behind it, and the controller decides what follows.
     int _exec_dialog(QDialog& dialog);
 
+    // Replaces the workspace by a new one of `mode` on the project's list.
+    void _open_workspace(const QString& mode);
+    void _close_workspace();
+
     std::unique_ptr<QApplication> _app;
+    ProjectSession _session;
     QPointer<QMainWindow> _window;
     QSplashScreen* _splash = nullptr;
     bool _quit_requested = false;

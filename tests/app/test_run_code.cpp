@@ -234,7 +234,7 @@ void TestRunCode::scenarios_data() {
     QTest::newRow("back to the start, cancel, the same mode again, then roof")
         << "workspaces" << true << 7
         << (logo + QStringList{"disclaimer", "start", "pipes 1", "start, workspace hidden",
-                               "back same 1", "start", "again released new 0", "start",
+                               "back same 1", "start", "again released new 1", "start",
                                "roof pipes released fervandix::ui::RoofMainWindow"});
 }
 

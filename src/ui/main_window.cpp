@@ -132,6 +132,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> exp
     page_sizes = new SizesPage(stack);
     page_temp = new TemperaturePage(stack);
     page_extra = new ExtraParamsPage(stack);
+    page_sizes->name->setMaxLength(static_cast<int>(project::MAX_NAME_LENGTH));
     stack->addWidget(page_sizes);
     stack->addWidget(page_temp);
     stack->addWidget(page_extra);
@@ -209,6 +210,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> exp
 
     // A list given from outside may already hold segments: the name field proposes the next.
     if (!segments.empty()) {
+        page_sizes->name->setText(qs(segments.back().name));
         _clear_inputs_for_new_segment();
     }
 }
@@ -649,6 +651,10 @@ bool MainWindow::add_segment_from_pages() {
 }
 
 bool MainWindow::add_segment(const models::SegmentChanges& segment_data) {
+    if (segments.size() >= max_segments) {
+        QMessageBox::warning(this, ERROR_TITLE, segment_limit_text(project::MAX_SEGMENTS));
+        return false;
+    }
     const std::string name =
         names::name_or_default(segment_data.name.value_or(std::string()), segments.size());
     if (names::is_name_taken(name, _names())) {

@@ -4,6 +4,7 @@
 #include "exporters/excel_exporter.h"
 #include "models/data_models.h"
 #include "models/safe_calculation.h"
+#include "project/project_format.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -116,6 +117,8 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<exporters::ExcelExporter> excel_exporter;
     int _last_added_index = -1;
     bool _focus_name_on_page0 = false;
+    // How many segments the list may hold; adding beyond is refused.
+    std::size_t max_segments = project::MAX_SEGMENTS;
 
     // The calculation and the folder dialog, replaceable in tests.
     Calculate _calculate = models::calculate_pipe;

@@ -122,8 +122,10 @@ RoofMainWindow::RoofMainWindow(QWidget* parent, std::vector<models::RoofSegment>
     excel_exporter = std::make_unique<exporters::ExcelExporter>(this);
     setup_ui();
     setup_connections();
+    sizes_page->name->setMaxLength(static_cast<int>(project::MAX_NAME_LENGTH));
     // A list given from outside may already hold segments: the name field proposes the next.
     if (!segments.empty()) {
+        sizes_page->name->setText(qs(segments.back().name));
         _prepare_for_new_segment();
     }
 }
@@ -420,6 +422,11 @@ bool RoofMainWindow::calculate() {
     const models::RoofSegment data = sizes_page->get_data();
     if (!sizes_page->validate()) {
         QMessageBox::warning(this, QStringLiteral("Ошибка"), QStringLiteral("Проверьте данные"));
+        return false;
+    }
+    if (segments.size() >= max_segments) {
+        QMessageBox::warning(this, QStringLiteral("Ошибка"),
+                             segment_limit_text(project::MAX_SEGMENTS));
         return false;
     }
     const QString name = qs(names::name_or_default(data.name, segments.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/roof_models.h"
+#include "project/project_format.h"
 #include "ui/roof_sizes_page.h"
 
 #include <QMainWindow>
@@ -86,6 +87,8 @@ class RoofMainWindow : public QMainWindow, public RoofPageHost {
     // Public so that tests can reach the state and the parts.
     std::vector<models::RoofSegment>& segments;
     std::unique_ptr<exporters::ExcelExporter> excel_exporter;
+    // How many segments the list may hold; adding beyond is refused.
+    std::size_t max_segments = project::MAX_SEGMENTS;
 
     QPushButton* btn_sizes = nullptr;
     QPushButton* btn_result = nullptr;

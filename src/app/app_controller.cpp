@@ -105,6 +105,7 @@ AppController::AppController(int& argc, char** argv) : choose_file(file_dialog) 
     _owned_app = std::make_unique<QApplication>(argc, argv);
     _app = _owned_app.get();
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
+    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave);
     _app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     _setup_light_theme();
 
@@ -185,6 +186,9 @@ void AppController::show_disclaimer() {
     ui::DisclaimerDialog disclaimer;
     if (_exec_dialog(disclaimer) != QDialog::Accepted) {
         _quit();
+        return;
+    }
+    if (_offer_recovery()) {
         return;
     }
     const QString file = _command_line_file();
@@ -296,6 +300,13 @@ void AppController::open_workspace(const QString& mode) {
     if (changed.isValid() && mark.isValid()) {
         QObject::connect(_window, changed, &_session, mark);
     }
+    const QMetaMethod autosave =
+        metaObject()->method(metaObject()->indexOfSlot("_update_autosave()"));
+    if (changed.isValid() && autosave.isValid()) {
+        QObject::connect(_window, changed, this, autosave);
+    }
+    // The autosave records the workspace to reopen.
+    _update_autosave();
     show_list_from_start(_window);
     _window->show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/autosave.h"
 #include "app/project_session.h"
 
 #include <QMainWindow>
@@ -87,6 +88,10 @@ class AppController : public QObject {
     // The workspace's closing, and files dropped onto it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+  private slots:
+    // Writes the project to the autosave while it holds unsaved changes, removes it otherwise.
+    void _update_autosave();
+
   private:
     void _setup_light_theme();
     // Ends the program. Before the event loop runs, Qt would ignore quit(), so the refusal is
@@ -101,6 +106,9 @@ class AppController : public QObject {
     void _fill_recent_menu(QMenu* menu);
     void _open_recent(const QString& path);
     void _update_title();
+    // After the disclaimer: offers what programs that did not end cleanly left in their
+    // autosaves and starts this instance's own. True when a workspace shows a recovered project.
+    bool _offer_recovery();
     // Opens `path` into the project without asking; false after telling the user why not.
     bool _load(const QString& path);
     bool _save_to(const QString& path);
@@ -123,6 +131,8 @@ class AppController : public QObject {
     QString _base_title;
     QSplashScreen* _splash = nullptr;
     bool _quit_requested = false;
+    // Started only by the full start-up, so that the controller's tests write nothing there.
+    Autosave _autosave;
 };
 
 } // namespace fervandix::app

@@ -5,6 +5,7 @@
 #include "app/run_code.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -30,12 +31,13 @@
 
 namespace child {
 
-// --scenario add <pipes|roof> <name,name,...> [project file]
+// --scenario add <pipes|roof> <name,name,...> [project file [edit]]
 // --scenario recover <restore|remove|escape|none>
 QString scenario;
 QString mode;
 QStringList names;
 QString action;
+bool edit = false;
 std::vector<std::function<bool()>> steps;
 std::size_t step = 0;
 
@@ -132,6 +134,26 @@ void build_add(bool with_file) {
         for (const QString& name : names)
             add_segment(window, name);
         say(QStringLiteral("added %1").arg(segment_names(window).join('|')));
+        return true;
+    });
+    if (!edit)
+        return;
+    // Renames the first segment on its page, goes on to the next page (which writes the page into
+    // the segment) and saves the project with the edit still under way.
+    steps.push_back([] {
+        QMainWindow* window = visible_workspace();
+        window->findChild<QListWidget*>()->setCurrentRow(0);
+        button(window, QStringLiteral("Редактировать"))->click();
+        for (auto* field : window->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && field->placeholderText().startsWith(QStringLiteral("Напр.")))
+                field->setText(QStringLiteral("Изменено"));
+        }
+        button(window, QStringLiteral("Далее →"))->click();
+        for (QAction* a : window->findChildren<QAction*>()) {
+            if (a->text() == QStringLiteral("Сохранить"))
+                a->trigger();
+        }
+        say(QStringLiteral("saved %1").arg(window->isWindowModified() ? "unsaved" : "clean"));
         return true;
     });
     // Then it waits to be killed.
@@ -308,6 +330,7 @@ class TestRecovery : public QObject {
     void killed_then_offered();
     void two_instances_keep_their_own();
     void damaged_autosave_is_set_aside();
+    void edit_under_way_is_not_autosaved();
 };
 
 void TestRecovery::killed_then_offered_data() {
@@ -419,6 +442,43 @@ void TestRecovery::damaged_autosave_is_set_aside() {
     QCOMPARE(home.files("повреждено-*.autosave"), kept);
 }
 
+void TestRecovery::edit_under_way_is_not_autosaved() {
+    Home home;
+    QTemporaryDir projects;
+    const QString saved = projects.path() + "/Цех.fervandix";
+    {
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"pipes": [{"name": "Старая"}]})");
+    }
+    auto p = home.start({"add", "pipes", "Новая", saved, "edit"});
+    QString seen;
+    QVERIFY2(!wait_line(*p, "added ", seen).isEmpty(), qPrintable(seen));
+    const QString file = wait_autosave(home, {"Старая", "Новая"});
+    QVERIFY(!file.isEmpty());
+    const auto time_of = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly)
+                   ? fervandix::app::read_autosave_text(f.readAll().toStdString()).info.time
+                   : QDateTime();
+    };
+    const QDateTime before = time_of();
+    QCOMPARE(wait_line(*p, "saved ", seen), QString("saved unsaved"));
+    // The save with the edit under way writes the autosave once more, without the edit.
+    QDeadlineTimer deadline(20000);
+    while (time_of() == before && !deadline.hasExpired())
+        QTest::qWait(20);
+    QVERIFY(time_of() > before);
+    QCOMPARE(names_in(file), (QStringList{"Старая", "Новая"}));
+    kill(*p);
+
+    auto again = home.start({"recover", "restore"});
+    int status = 0;
+    QCOMPARE(run_to_end(*again, status),
+             (QStringList{"row Цех — TIME — 2 участка",
+                          "workspace fervandix::ui::MainWindow Старая|Новая «Цех» unsaved"}));
+}
+
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--scenario") == 0) {
         child::scenario = QString::fromUtf8(argv[2]);
@@ -429,6 +489,7 @@ int main(int argc, char** argv) {
             const bool with_file = argc >= 6;
             if (with_file)
                 forwarded.push_back(argv[5]);
+            child::edit = argc >= 7 && std::strcmp(argv[6], "edit") == 0;
             child::build_add(with_file);
         } else if (child::scenario == QLatin1String("recover") && argc >= 4) {
             child::action = QString::fromUtf8(argv[3]);

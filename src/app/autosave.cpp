@@ -312,6 +312,11 @@ void Autosave::flush() {
     _idle.wait(guard, [this] { return !_pending && !_busy; });
 }
 
+bool Autosave::idle() const {
+    std::lock_guard guard(_mutex);
+    return !_pending && !_busy;
+}
+
 int Autosave::failures() const {
     std::lock_guard guard(_mutex);
     return _failures;

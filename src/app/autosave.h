@@ -106,6 +106,8 @@ class Autosave {
     void discard();
     // Waits until every request so far is done.
     void flush();
+    // True when no request is waiting or being carried out.
+    bool idle() const;
     // Writes that failed so far, and the last failure's message.
     int failures() const;
     QString last_failure() const;

@@ -3,6 +3,7 @@
 #include "app/workspace_factory.h"
 #include "config/constants.h"
 #include "ui/dialogs.h"
+#include "ui/resources.h"
 #include "ui/start_dialog.h"
 #include "utils/resource_utils.h"
 
@@ -39,6 +40,7 @@ QMetaMethod back_to_start_signal(const QObject* window) {
 
 AppController::AppController(int& argc, char** argv) {
     _app = std::make_unique<QApplication>(argc, argv);
+    ui::install_qt_translations();
     _app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     _setup_light_theme();
 

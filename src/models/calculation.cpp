@@ -122,40 +122,62 @@ std::vector<std::string_view> applicable_zones(double t_req, double t_exposure_m
     return zones;
 }
 
-std::string select_cable_zone(std::string_view zone, double t_req, double /*t_exposure_max*/,
-                              double loss_lin_value, double spiral_k_max, int strands) {
+namespace {
+
+// The smallest curve of `family` whose power covers the loss per strand, or nullptr.
+const config::PowerCurve* select_in_family(const config::Family& family, double t_req,
+                                           double loss_lin_value, double spiral_k_max,
+                                           int strands) {
     const double t = t_req;
     const double target = loss_lin_value / strands;
     const double k = spiral_k_max;
+    if (beyond_product_limit(family, t)) {
+        return nullptr;
+    }
+    for (const auto& curve : config::family_curves(family)) {
+        const double thr = config::AC * k * curve.selection_line(t).at(t);
+        if (target <= thr) {
+            return &curve;
+        }
+    }
+    return nullptr;
+}
+
+// select_cable_default, giving the chosen curve itself.
+const config::PowerCurve* select_default_curve(double t_req, double t_prod_max,
+                                               double t_exposure_max, double loss_lin_value,
+                                               double spiral_k_max, int strands) {
+    for (const auto& family : config::FAMILIES) {
+        if (t_exposure_max <= family.max_exposure && t_prod_max <= family.max_product) {
+            return select_in_family(family, t_req, loss_lin_value, spiral_k_max, strands);
+        }
+    }
+    return nullptr;
+}
+
+std::string mark_or_err(const config::PowerCurve* curve) {
+    return curve != nullptr ? std::string(curve->mark) : ERR_TEXT;
+}
+
+} // namespace
+
+std::string select_cable_zone(std::string_view zone, double t_req, double /*t_exposure_max*/,
+                              double loss_lin_value, double spiral_k_max, int strands) {
     // Internal callers pass the exact code; fold only what does not match as given.
     const config::Family* family = config::find_family(zone);
     if (family == nullptr) {
         family = config::find_family(text::to_upper(text::trim(zone)));
     }
-    if (family == nullptr || beyond_product_limit(*family, t)) {
+    if (family == nullptr) {
         return ERR_TEXT;
     }
-    for (const auto& curve : config::POWER_CURVES) {
-        if (curve.family != family->code) {
-            continue;
-        }
-        const double thr = config::AC * k * curve.selection_line(t).at(t);
-        if (target <= thr) {
-            return std::string(curve.mark);
-        }
-    }
-    return ERR_TEXT;
+    return mark_or_err(select_in_family(*family, t_req, loss_lin_value, spiral_k_max, strands));
 }
 
 std::string select_cable_default(double t_req, double t_prod_max, double t_exposure_max,
                                  double loss_lin_value, double spiral_k_max, int strands) {
-    for (const auto& family : config::FAMILIES) {
-        if (t_exposure_max <= family.max_exposure && t_prod_max <= family.max_product) {
-            return select_cable_zone(family.code, t_req, t_exposure_max, loss_lin_value,
-                                     spiral_k_max, strands);
-        }
-    }
-    return ERR_TEXT;
+    return mark_or_err(select_default_curve(t_req, t_prod_max, t_exposure_max, loss_lin_value,
+                                            spiral_k_max, strands));
 }
 
 Threshold cable_threshold(double t_req, std::string_view cable_mark) {
@@ -213,9 +235,23 @@ Metrics compute_metrics(const Segment& seg, Selector selector) {
     Metrics m;
     m.q = calc_heat_loss_w(seg);
     m.q_lin = seg.length_mm > 0.0 ? m.q * 1000.0 / seg.length_mm : 0.0;
-    m.mark = selector(seg.t_req, seg.t_prod_max, seg.t_exposure_max, m.q_lin, seg.spiral_k_max,
-                      seg.strands);
-    m.thr = m.mark == models::ERR ? Threshold{ERR_TEXT} : cable_threshold(seg.t_req, m.mark);
+    if (selector == select_cable_default) {
+        // The default selection hands on the curve it chose: no mark to look up again. Its
+        // family admitted t_req, so the rating needs no second check.
+        const config::PowerCurve* curve = select_default_curve(
+            seg.t_req, seg.t_prod_max, seg.t_exposure_max, m.q_lin, seg.spiral_k_max, seg.strands);
+        if (curve == nullptr) {
+            m.mark = models::ERR;
+            m.thr.emplace<std::string>(models::ERR);
+        } else {
+            m.mark = curve->mark;
+            m.thr = config::AC * curve->rating_line(seg.t_req).at(seg.t_req);
+        }
+    } else {
+        m.mark = selector(seg.t_req, seg.t_prod_max, seg.t_exposure_max, m.q_lin, seg.spiral_k_max,
+                          seg.strands);
+        m.thr = m.mark == models::ERR ? Threshold{ERR_TEXT} : cable_threshold(seg.t_req, m.mark);
+    }
     if (models::is_err(m.thr) || std::get<double>(m.thr) <= 0.0 || seg.strands <= 0) {
         return m;
     }
@@ -237,25 +273,31 @@ Metrics compute_metrics(const Segment& seg, Selector selector) {
     return m;
 }
 
-AttemptResult attempt_split(const Segment& seg, std::string note, Selector selector,
+AttemptResult attempt_split(Segment seg, std::string note, Selector selector,
                             std::string selector_used,
                             std::optional<double> override_exposure_max) {
-    // One working copy whose numeric fields are rewritten for every trial: the texts of the
-    // segment are the same for all sections and need not be copied a hundred times.
-    Segment segN = seg;
-    segN.t_exposure_max = override_exposure_max.value_or(seg.t_exposure_max);
+    // The segment's numeric fields are rewritten in place for every trial and put back when no
+    // section count fits: its texts need not be copied for every attempt.
+    const double length_mm = seg.length_mm;
+    const double valves = seg.valves;
+    const double supports = seg.supports;
+    const double flanges = seg.flanges;
+    const double drains = seg.drains;
+    const double t_exposure_max = seg.t_exposure_max;
+    seg.t_exposure_max = override_exposure_max.value_or(t_exposure_max);
     // The limits depend on the mark and the segment's switch-on temperature only; a mark
     // normally stays the same for every section count.
     std::string limits_mark;
     config::Limits limits{};
     for (int n = 1; n <= 100; ++n) {
-        segN.length_mm = seg.length_mm / n;
-        segN.valves = seg.valves / n;
-        segN.supports = seg.supports / n;
-        segN.flanges = seg.flanges / n;
-        segN.drains = seg.drains / n;
-        Metrics mN = compute_metrics(segN, selector);
-        if (mN.mark == models::ERR || !mN.length_cable) {
+        seg.length_mm = length_mm / n;
+        seg.valves = valves / n;
+        seg.supports = supports / n;
+        seg.flanges = flanges / n;
+        seg.drains = drains / n;
+        Metrics mN = compute_metrics(seg, selector);
+        // Only a section with a mark and a rating gets a cable length.
+        if (!mN.length_cable) {
             continue;
         }
         if (mN.mark != limits_mark) {
@@ -264,10 +306,17 @@ AttemptResult attempt_split(const Segment& seg, std::string note, Selector selec
         }
         if (*mN.length_cable <= limits.second) {
             return AttemptResult{
-                true, n, std::move(mN), std::move(segN), std::move(note), std::move(selector_used)};
+                true, n, std::move(mN), std::move(seg), std::move(note), std::move(selector_used)};
         }
     }
-    return AttemptResult{false, 0, std::nullopt, seg, std::move(note), std::move(selector_used)};
+    seg.length_mm = length_mm;
+    seg.valves = valves;
+    seg.supports = supports;
+    seg.flanges = flanges;
+    seg.drains = drains;
+    seg.t_exposure_max = t_exposure_max;
+    return AttemptResult{
+        false, 0, std::nullopt, std::move(seg), std::move(note), std::move(selector_used)};
 }
 
 // ----- Driver and result ------------------------------------------------------------------

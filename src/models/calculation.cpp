@@ -178,9 +178,7 @@ class FamilySelection {
     const config::PowerCurve* smallest_covering(double target) {
         for (std::size_t i = 0; i < curves_.size(); ++i) {
             if (i == powered_) {
-                const double t = t_;
-                const double k = k_;
-                power_[i] = config::AC * k * curves_[i].selection_line(t).at(t);
+                power_[i] = config::AC * k_ * curves_[i].selection_line(t_).at(t_);
                 ++powered_;
             }
             if (target <= power_[i]) {

@@ -359,11 +359,6 @@ void TestExporters::real_dialog_and_box() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
                 seen_title = dialog->windowTitle();
-                // selectFile leaves the name field alone while it has the focus (the user may
-                // be typing there), which it gets as soon as the dialog is active.
-                if (QWidget* focused = dialog->focusWidget()) {
-                    focused->clearFocus();
-                }
                 dialog->selectFile(path);
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, virtually
                 return;

@@ -280,6 +280,8 @@ void AppController::open_workspace(const QString& mode) {
         prepare_workspace(_window);
     }
     _add_file_menu(_window);
+    // The menu bar comes on top of the content's own minimum.
+    _window->setMinimumHeight(_window->minimumHeight() + _window->menuBar()->sizeHint().height());
     _window->setAcceptDrops(true);
     _window->installEventFilter(this);
     _update_title();
@@ -450,7 +452,7 @@ bool AppController::open_project() {
     if (!_load(path)) {
         return false;
     }
-    open_workspace(_mode.isEmpty() ? QStringLiteral("pipes") : _mode);
+    open_workspace(_mode_for_opened());
     return true;
 }
 
@@ -461,8 +463,20 @@ bool AppController::open_project_file(const QString& path) {
     if (!_load(path)) {
         return false;
     }
-    open_workspace(_mode.isEmpty() ? QStringLiteral("pipes") : _mode);
+    open_workspace(_mode_for_opened());
     return true;
+}
+
+QString AppController::_mode_for_opened() const {
+    const QString pipes = QStringLiteral("pipes");
+    const QString roof = QStringLiteral("roof");
+    const bool has_pipes = !_session.project.pipes.empty();
+    const bool has_roofs = !_session.project.roofs.empty();
+    // The current workspace, unless only the other one has something to show.
+    if (_mode == roof) {
+        return !has_roofs && has_pipes ? pipes : roof;
+    }
+    return !has_pipes && has_roofs ? roof : pipes;
 }
 
 bool AppController::_load(const QString& path) {
@@ -537,6 +551,10 @@ bool AppController::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
+        break;
+    case QEvent::LayoutRequest:
+        // A page shown for the first time may need more room than the minimum leaves it.
+        _window->setMinimumSize(_window->minimumSize().expandedTo(_window->minimumSizeHint()));
         break;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);

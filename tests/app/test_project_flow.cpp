@@ -292,8 +292,10 @@ void TestProjectFlow::unsaved_changes_question() {
     } else if (path != "close") {
         QVERIFY(ctl.c.session().project == other_project);
         QCOMPARE(ctl.c.session().path(), other);
-        // The pipe workspace stays, on its empty list of the opened project.
-        QCOMPARE(ctl.pipes()->stack->currentIndex(), 0);
+        // Only the roof list holds segments: the roof workspace shows them.
+        QVERIFY(ctl.roofs() != nullptr);
+        QCOMPARE(ctl.roofs()->segment_names(), QStringList{"Чужая кровля"});
+        QCOMPARE(ctl.roofs()->stack->currentIndex(), 1);
     }
 }
 

@@ -133,7 +133,13 @@ AppController::AppController(int& argc, char** argv) : choose_file(file_dialog) 
 }
 
 AppController::~AppController() {
-    delete _window;
+    if (_window) {
+        // The window's own ending is none of the controller's business: no question, no filter.
+        _window->removeEventFilter(this);
+        QMainWindow* window = _window;
+        _window = nullptr;
+        delete window;
+    }
     delete _splash;
     // The application object goes last, after every widget.
 }

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -156,7 +157,9 @@ void TestProjectFlow::init() {
 
 void TestProjectFlow::switching_modes_keeps_both_lists() {
     Controller ctl;
+    QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
     build_project(ctl);
+    QCOMPARE(changes.count(), 4);
     QVERIFY(ctl.c.session().is_modified());
     QCOMPARE(ctl.c.window()->windowTitle(), QString("Без названия[*] - Расчёт кровли"));
     QVERIFY(ctl.c.window()->isWindowModified());

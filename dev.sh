@@ -1,36 +1,54 @@
 #!/usr/bin/env bash
 # Developer entry point.
-#   ./dev.sh run   install what is needed, build, start the program
-#   ./dev.sh test  install what is needed, build from scratch and run every test
-#                  (a warnings-as-errors build, then an AddressSanitizer + UBSan build)
+#   ./dev.sh run [ARGS...]  install what building and running need, build, start the program
+#                           with ARGS (without a desktop program: fervandix-cli ARGS, no ARGS
+#                           meaning "calc examples/project.json")
+#   ./dev.sh test           install what the tests need as well, build from scratch and run every
+#                           test: a warnings-as-errors build (with the Windows launcher under
+#                           Wine, CMake's default generator), an AddressSanitizer + UBSan build
+#                           (Ninja), then the fuzzers over their seed corpora (scripts/test.d)
 set -euo pipefail
-cd "$(dirname "$0")"
+root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
-
-configure_and_build() { # dir, extra cmake args...
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
-}
 
 case "${1:-}" in
 run)
-  scripts/setup
-  targets=fervandix-cli configure_and_build build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFERVANDIX_LAUNCHER=OFF -DFERVANDIX_BENCH=OFF
-  if [ -x build/run/src/app/fervandix ]; then
-    exec build/run/src/app/fervandix "${@:2}"
+  shift
+  # Everything but the program's own output goes to standard error.
+  "$root/scripts/setup" run >&2
+  build=$root/build/run
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFERVANDIX_LAUNCHER=OFF -DFERVANDIX_BENCH=OFF >&2
+  targets=(fervandix-cli)
+  help=$(cmake --build "$build" --target help 2>/dev/null || true)
+  gui=""
+  if grep -q '^fervandix:' <<<"$help"; then
+    targets+=(fervandix)
+    gui=$build/src/app/fervandix
   fi
-  exec build/run/src/cli/fervandix-cli calc examples/project.json
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}" >&2
+  if [ -n "$gui" ]; then
+    exec "$gui" "$@"
+  fi
+  if [ $# -eq 0 ]; then
+    set -- calc "$root/examples/project.json"
+  fi
+  exec "$build/src/cli/fervandix-cli" "$@"
   ;;
 test)
-  scripts/setup
+  if [ $# -gt 1 ]; then
+    echo "$0 test takes no arguments" >&2
+    exit 2
+  fi
+  cd "$root"
+  scripts/setup test
   rm -rf build/ci-werror build/ci-sanitize
-  configure_and_build build/ci-werror -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_WERROR=ON
+  cmake -S . -B build/ci-werror -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_WERROR=ON
+  cmake --build build/ci-werror -j "$jobs"
   ctest --test-dir build/ci-werror --output-on-failure -j "$jobs"
-  configure_and_build build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DFERVANDIX_WERROR=ON \
+  cmake -S . -B build/ci-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFERVANDIX_WERROR=ON \
     -DFERVANDIX_SANITIZE=ON -DFERVANDIX_LAUNCHER=OFF
+  cmake --build build/ci-sanitize -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/ci-sanitize --output-on-failure -j "$jobs"
   for extra in scripts/test.d/*.sh; do
@@ -40,7 +58,7 @@ test)
   done
   ;;
 *)
-  echo "usage: $0 run|test" >&2
+  echo "usage: $0 run [ARGS...] | $0 test" >&2
   exit 2
   ;;
 esac

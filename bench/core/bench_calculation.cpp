@@ -1,5 +1,6 @@
 // Cost of the pipe calculation: the common case, the full search over alternatives, the bare
-// metrics arithmetic it repeats, and a batch of varied segments.
+// metrics arithmetic it repeats (on the default segment and on every trial section of the full
+// search), and a batch of varied segments.
 
 #include "models/calculation.h"
 
@@ -26,6 +27,38 @@ models::Segment worst_case() {
                .t_prod_max = 50.0,
                .t_env_min = -60.0,
                .t_exposure_max = 80.0});
+}
+
+// Every trial section the full search computes for `seg` when nothing fits, in its order: the
+// base attempt, the strand counts 2 and 3, then per forced exposure (91, 136, 216 °C) the base,
+// both strand counts and the spiral factors 1.15 and 1.3; each split into 1..100 sections.
+std::vector<models::Segment> search_trials(const models::Segment& seg) {
+    std::vector<models::Segment> attempts{seg, seg.with({.strands = 2}), seg.with({.strands = 3})};
+    for (double v : {91.0, 136.0, 216.0}) {
+        for (const models::Segment& s :
+             {seg, seg.with({.strands = 2}), seg.with({.strands = 3}),
+              seg.with({.spiral_k_max = 1.15}), seg.with({.spiral_k_max = 1.3})}) {
+            attempts.push_back(s.with({.t_exposure_max = v}));
+        }
+    }
+    std::vector<models::Segment> trials;
+    for (const models::Segment& a : attempts) {
+        for (int n = 1; n <= 100; ++n) {
+            trials.push_back(a.with({.length_mm = a.length_mm / n,
+                                     .valves = a.valves / n,
+                                     .supports = a.supports / n,
+                                     .flanges = a.flanges / n,
+                                     .drains = a.drains / n}));
+        }
+    }
+    return trials;
+}
+
+// Time per trial section, so that the full search and its bare metrics compare directly.
+benchmark::Counter per_trial(std::size_t trials) {
+    return benchmark::Counter(static_cast<double>(trials),
+                              benchmark::Counter::kIsIterationInvariantRate |
+                                  benchmark::Counter::kInvert);
 }
 
 // Segments spread over the ranges the input pages allow, reproducible from a fixed seed.
@@ -81,8 +114,21 @@ void BM_PerformCalculation_WorstCase(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(calculation::perform_calculation(seg));
     }
+    state.counters["per_trial"] = per_trial(search_trials(seg).size());
 }
 BENCHMARK(BM_PerformCalculation_WorstCase);
+
+// The metrics alone of every trial section of the worst case: what its search cannot avoid.
+void BM_ComputeMetrics_WorstCaseTrials(benchmark::State& state) {
+    const std::vector<models::Segment> trials = search_trials(worst_case());
+    for (auto _ : state) {
+        for (const auto& trial : trials) {
+            benchmark::DoNotOptimize(calculation::compute_metrics(trial));
+        }
+    }
+    state.counters["per_trial"] = per_trial(trials.size());
+}
+BENCHMARK(BM_ComputeMetrics_WorstCaseTrials);
 
 void BM_ComputeMetrics(benchmark::State& state) {
     const models::Segment seg = models::default_segment("Участок 1");
@@ -91,6 +137,14 @@ void BM_ComputeMetrics(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComputeMetrics);
+
+void BM_ComputeMetrics_WorstCase(benchmark::State& state) {
+    const models::Segment seg = worst_case();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calculation::compute_metrics(seg));
+    }
+}
+BENCHMARK(BM_ComputeMetrics_WorstCase);
 
 void BM_PerformCalculation_Batch10000(benchmark::State& state) {
     const std::vector<models::Segment> segments = varied_segments(10000);

@@ -7,17 +7,22 @@
 #
 #   bench/launcher/wine_unpack_bench.sh [native-build-dir] [runs]
 #
-# The native build must have built the launcher tools (target fervandix_launcher_win).
+# The packer and the icon come from the native build (default build/ci-werror, the one
+# `./dev.sh test` makes); what is missing there is built first. With perf installed, one more
+# round of each is counted for page faults.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=$(realpath "${1:-$root/build/launcher}")
+build=$(realpath -m "${1:-$root/build/ci-werror}")
 runs=${2:-5}
 packer=$build/launcher/fervandix-pack
 icon=$build/launcher/fervandix.ico
 if [ ! -x "$packer" ] || [ ! -f "$icon" ]; then
-  echo "missing $packer or $icon: build the target fervandix_launcher_win in $build first" >&2
-  exit 2
+  echo "building the packer and the launcher icon in $build" >&2
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+  fi
+  cmake --build "$build" -j 2 --target fervandix-pack fervandix_launcher_icon >&2
 fi
 
 work=$(mktemp -d)
@@ -68,6 +73,16 @@ for round in $(seq 0 "$runs"); do
   wine "$work/copy_tree.exe" "$(win "$payload")" "$(win "$work/copy")" >>"$work/copy.txt"
   rm -rf "$work/copy"
 done
+faults_launcher="" faults_copy=""
+if command -v perf >/dev/null; then
+  faults() { # command... -> page faults of it and the processes it starts
+    perf stat -x, -e page-faults -o "$work/faults.txt" -- "$@" >/dev/null
+    awk -F, '/page-faults/ {print $1}' "$work/faults.txt"
+  }
+  faults_launcher=$(FERVANDIX_BENCH_REPORT=$(win "$work/faults-report.txt") faults wine "$exe")
+  faults_copy=$(faults wine "$work/copy_tree.exe" "$(win "$payload")" "$(win "$work/copy")")
+  rm -rf "$work/copy"
+fi
 median() { sed 1d | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 total=$(cut -d' ' -f1 <"$work/unpack.txt" | median)
 unpack=$(cut -d' ' -f2 <"$work/unpack.txt" | median)
@@ -81,4 +96,7 @@ echo "launcher, parent creation to run_code in the child (median of $runs): $tot
 echo "copy, process creation to end of copy (median of $runs): $copy ms (copy loop alone $copy_only ms)"
 awk -v u="$unpack" -v t="$total" -v c="$copy" \
   'BEGIN {printf "ratio unpack/copy: %.2f (up to run_code: %.2f)\n", u / c, t / c}'
+if [ -n "$faults_copy" ]; then
+  echo "page faults of one run: launcher $faults_launcher, copy $faults_copy"
+fi
 echo "unpack folders left behind: $left"

@@ -6,6 +6,7 @@
 #include "project/project_format.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/resources.h"
 #include "ui/roof_main_window.h"
 #include "ui/start_dialog.h"
 #include "utils/resource_utils.h"
@@ -104,6 +105,7 @@ AppController::AppController(QApplication& existing) : choose_file(file_dialog),
 AppController::AppController(int& argc, char** argv) : choose_file(file_dialog) {
     _owned_app = std::make_unique<QApplication>(argc, argv);
     _app = _owned_app.get();
+    ui::install_qt_translations();
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave);
     _app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -134,7 +136,13 @@ AppController::AppController(int& argc, char** argv) : choose_file(file_dialog) 
 }
 
 AppController::~AppController() {
-    delete _window;
+    if (_window) {
+        // The window's own ending is none of the controller's business: no question, no filter.
+        _window->removeEventFilter(this);
+        QMainWindow* window = _window;
+        _window = nullptr;
+        delete window;
+    }
     delete _splash;
     // The application object goes last, after every widget.
 }
@@ -284,6 +292,8 @@ void AppController::open_workspace(const QString& mode) {
         prepare_workspace(_window);
     }
     _add_file_menu(_window);
+    // The menu bar comes on top of the content's own minimum.
+    _window->setMinimumHeight(_window->minimumHeight() + _window->menuBar()->sizeHint().height());
     _window->setAcceptDrops(true);
     _window->installEventFilter(this);
     _update_title();
@@ -461,7 +471,7 @@ bool AppController::open_project() {
     if (!_load(path)) {
         return false;
     }
-    open_workspace(_mode.isEmpty() ? QStringLiteral("pipes") : _mode);
+    open_workspace(_mode_for_opened());
     return true;
 }
 
@@ -472,8 +482,20 @@ bool AppController::open_project_file(const QString& path) {
     if (!_load(path)) {
         return false;
     }
-    open_workspace(_mode.isEmpty() ? QStringLiteral("pipes") : _mode);
+    open_workspace(_mode_for_opened());
     return true;
+}
+
+QString AppController::_mode_for_opened() const {
+    const QString pipes = QStringLiteral("pipes");
+    const QString roof = QStringLiteral("roof");
+    const bool has_pipes = !_session.project.pipes.empty();
+    const bool has_roofs = !_session.project.roofs.empty();
+    // The current workspace, unless only the other one has something to show.
+    if (_mode == roof) {
+        return !has_roofs && has_pipes ? pipes : roof;
+    }
+    return !has_pipes && has_roofs ? roof : pipes;
 }
 
 bool AppController::_load(const QString& path) {
@@ -548,6 +570,10 @@ bool AppController::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
+        break;
+    case QEvent::LayoutRequest:
+        // A page shown for the first time may need more room than the minimum leaves it.
+        _window->setMinimumSize(_window->minimumSize().expandedTo(_window->minimumSizeHint()));
         break;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);

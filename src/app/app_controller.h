@@ -111,6 +111,9 @@ class AppController : public QObject {
     bool _offer_recovery();
     // Opens `path` into the project without asking; false after telling the user why not.
     bool _load(const QString& path);
+    // The workspace an opened project is shown in: the current one, unless only the other list
+    // holds segments.
+    QString _mode_for_opened() const;
     bool _save_to(const QString& path);
     // The project as it stands outside an edit under way in the workspace.
     project::Project _committed_project() const;

@@ -23,6 +23,7 @@ void ProjectSession::mark_changed() {
     if (!was) {
         emit state_changed();
     }
+    emit project_changed();
 }
 
 void ProjectSession::clear() {

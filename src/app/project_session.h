@@ -51,6 +51,8 @@ class ProjectSession : public QObject {
   signals:
     // The unsaved mark or the file changed: the window title follows.
     void state_changed();
+    // The lists were changed by a workspace (after the unsaved mark is set); every change.
+    void project_changed();
 
   private:
     void _remember_disk_state();

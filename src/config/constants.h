@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -149,6 +150,35 @@ inline constexpr std::array<PowerCurve, 22> POWER_CURVES{{
 
 // The curve of a project mark (exact, upper-case mark), or nullptr.
 const PowerCurve* find_power_curve(std::string_view mark);
+
+// Where each family's curves stand in POWER_CURVES, in FAMILIES order, so that a selection walks
+// its own family's curves without comparing family codes.
+struct CurveRange {
+    std::size_t first;
+    std::size_t count;
+};
+inline constexpr std::array<CurveRange, FAMILIES.size()> FAMILY_CURVES = [] {
+    std::array<CurveRange, FAMILIES.size()> ranges{};
+    std::size_t next = 0;
+    for (std::size_t f = 0; f < FAMILIES.size(); ++f) {
+        ranges[f].first = next;
+        while (next < POWER_CURVES.size() && POWER_CURVES[next].family == FAMILIES[f].code) {
+            ++next;
+        }
+        ranges[f].count = next - ranges[f].first;
+    }
+    return ranges;
+}();
+// Every curve lies in its family's range only when the catalogue lists them grouped by family,
+// in family order.
+static_assert(FAMILY_CURVES.back().first + FAMILY_CURVES.back().count == POWER_CURVES.size(),
+              "POWER_CURVES must be grouped by family in FAMILIES order");
+
+// The curves of a family of FAMILIES (as find_family returns it), ascending power.
+inline std::span<const PowerCurve> family_curves(const Family& family) {
+    const CurveRange range = FAMILY_CURVES[static_cast<std::size_t>(&family - FAMILIES.data())];
+    return std::span<const PowerCurve>(POWER_CURVES).subspan(range.first, range.count);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start current and circuit lengths

@@ -4,9 +4,11 @@
 #include "utils/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 // Every formula below keeps the order of operations in which the figures of this calculation are
 // defined (left to right, no regrouping), so that results agree with them to the last bit.
@@ -95,21 +97,47 @@ double effective_lambda(const Segment& seg) {
     return seg.ins_lambda;
 }
 
-double calc_heat_loss_w(const Segment& seg) {
-    const double L = seg.length_mm / 1000.0;
+namespace {
+
+// The insulation shell of a segment, the same for every section of it.
+struct Shell {
+    double lambda{};
+    double dT{};
+    double log_ratio{};
+    bool conducts{}; // positive diameter, thickness and conductivity, outer/inner ratio above 1
+};
+
+Shell shell_of(const Segment& seg) {
     const double D = seg.diameter_mm / 1000.0;
     const double delta = seg.ins_thick_mm / 1000.0;
-    const double lambda = effective_lambda(seg);
-    const double dT = std::max(0.0, seg.t_req - seg.t_env_min);
-    if (L <= 0.0 || D <= 0.0 || delta <= 0.0 || lambda <= 0.0) {
-        return 0.0;
+    Shell shell;
+    shell.lambda = effective_lambda(seg);
+    shell.dT = std::max(0.0, seg.t_req - seg.t_env_min);
+    if (D <= 0.0 || delta <= 0.0 || shell.lambda <= 0.0) {
+        return shell;
     }
     const double ratio = (D + 2.0 * delta) / D;
     if (ratio <= 1.0) {
+        return shell;
+    }
+    shell.log_ratio = std::log(ratio);
+    shell.conducts = true;
+    return shell;
+}
+
+double heat_loss_w(const Segment& seg, const Shell& shell) {
+    const double L = seg.length_mm / 1000.0;
+    if (L <= 0.0 || !shell.conducts) {
         return 0.0;
     }
-    return (L * 2.0 * std::numbers::pi * lambda * dT / std::log(ratio)) *
+    return (L * 2.0 * std::numbers::pi * shell.lambda * shell.dT / shell.log_ratio) *
            std::max(0.0, seg.safety_factor);
+}
+
+} // namespace
+
+double calc_heat_loss_w(const Segment& seg) {
+    return heat_loss_w(seg, shell_of(seg));
 }
 
 std::vector<std::string_view> applicable_zones(double t_req, double t_exposure_max) {
@@ -122,40 +150,87 @@ std::vector<std::string_view> applicable_zones(double t_req, double t_exposure_m
     return zones;
 }
 
+namespace {
+
+constexpr std::size_t MOST_FAMILY_CURVES = [] {
+    std::size_t most = 0;
+    for (const auto& range : config::FAMILY_CURVES) {
+        most = std::max(most, range.count);
+    }
+    return most;
+}();
+
+// The selection within one family at one temperature and spiral factor: each curve's power
+// AC·k·P(t) is worked out when the search first reaches it and kept for later searches.
+class FamilySelection {
+  public:
+    // Admits nothing.
+    FamilySelection() = default;
+
+    FamilySelection(const config::Family& family, double t_req, double spiral_k_max)
+        : t_(t_req), k_(spiral_k_max) {
+        if (!beyond_product_limit(family, t_req)) {
+            curves_ = config::family_curves(family);
+        }
+    }
+
+    // The smallest curve whose power covers `target` (W/m per strand), or nullptr.
+    const config::PowerCurve* smallest_covering(double target) {
+        for (std::size_t i = 0; i < curves_.size(); ++i) {
+            if (i == powered_) {
+                power_[i] = config::AC * k_ * curves_[i].selection_line(t_).at(t_);
+                ++powered_;
+            }
+            if (target <= power_[i]) {
+                return &curves_[i];
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    std::span<const config::PowerCurve> curves_;
+    double t_{};
+    double k_{};
+    std::array<double, MOST_FAMILY_CURVES> power_{};
+    std::size_t powered_ = 0;
+};
+
+// The default selection's family: the first admitting exposure and product maximum.
+FamilySelection default_selection(double t_req, double t_prod_max, double t_exposure_max,
+                                  double spiral_k_max) {
+    for (const auto& family : config::FAMILIES) {
+        if (t_exposure_max <= family.max_exposure && t_prod_max <= family.max_product) {
+            return FamilySelection(family, t_req, spiral_k_max);
+        }
+    }
+    return FamilySelection();
+}
+
+std::string mark_or_err(const config::PowerCurve* curve) {
+    return curve != nullptr ? std::string(curve->mark) : ERR_TEXT;
+}
+
+} // namespace
+
 std::string select_cable_zone(std::string_view zone, double t_req, double /*t_exposure_max*/,
                               double loss_lin_value, double spiral_k_max, int strands) {
-    const double t = t_req;
-    const double target = loss_lin_value / strands;
-    const double k = spiral_k_max;
     // Internal callers pass the exact code; fold only what does not match as given.
     const config::Family* family = config::find_family(zone);
     if (family == nullptr) {
         family = config::find_family(text::to_upper(text::trim(zone)));
     }
-    if (family == nullptr || beyond_product_limit(*family, t)) {
+    if (family == nullptr) {
         return ERR_TEXT;
     }
-    for (const auto& curve : config::POWER_CURVES) {
-        if (curve.family != family->code) {
-            continue;
-        }
-        const double thr = config::AC * k * curve.selection_line(t).at(t);
-        if (target <= thr) {
-            return std::string(curve.mark);
-        }
-    }
-    return ERR_TEXT;
+    return mark_or_err(
+        FamilySelection(*family, t_req, spiral_k_max).smallest_covering(loss_lin_value / strands));
 }
 
 std::string select_cable_default(double t_req, double t_prod_max, double t_exposure_max,
                                  double loss_lin_value, double spiral_k_max, int strands) {
-    for (const auto& family : config::FAMILIES) {
-        if (t_exposure_max <= family.max_exposure && t_prod_max <= family.max_product) {
-            return select_cable_zone(family.code, t_req, t_exposure_max, loss_lin_value,
-                                     spiral_k_max, strands);
-        }
-    }
-    return ERR_TEXT;
+    return mark_or_err(default_selection(t_req, t_prod_max, t_exposure_max, spiral_k_max)
+                           .smallest_covering(loss_lin_value / strands));
 }
 
 Threshold cable_threshold(double t_req, std::string_view cable_mark) {
@@ -209,53 +284,113 @@ double round_up_tenth(double x) {
     return std::ceil(x * 10.0) / 10.0;
 }
 
-Metrics compute_metrics(const Segment& seg, Selector selector) {
-    Metrics m;
-    m.q = calc_heat_loss_w(seg);
-    m.q_lin = seg.length_mm > 0.0 ? m.q * 1000.0 / seg.length_mm : 0.0;
-    m.mark = selector(seg.t_req, seg.t_prod_max, seg.t_exposure_max, m.q_lin, seg.spiral_k_max,
-                      seg.strands);
-    m.thr = m.mark == models::ERR ? Threshold{ERR_TEXT} : cable_threshold(seg.t_req, m.mark);
+namespace {
+
+// The section's cable from its rating: consumption per metre, cable length and heat power. The
+// allowance for the diameter is looked up on first need and kept in `allowance`.
+void add_cable(Metrics& m, const Segment& seg, std::optional<config::Allowance>& allowance) {
     if (models::is_err(m.thr) || std::get<double>(m.thr) <= 0.0 || seg.strands <= 0) {
-        return m;
+        return;
     }
     const double thr = std::get<double>(m.thr);
 
     const double ratio = m.q_lin / (thr * seg.strands);
     const double consumption = round_up_tenth(ratio);
-    const config::Allowance allowance = allowance_for_diameter(seg.diameter_mm);
+    if (!allowance) {
+        allowance = allowance_for_diameter(seg.diameter_mm);
+    }
     const double depth = seg.burial_depth_m < 0.0 ? -seg.burial_depth_m + 1.0 : 0.0;
-    const double inside = consumption * (seg.length_mm / 1000.0) +
-                          allowance.per_valve * seg.valves + allowance.per_support * seg.supports +
-                          allowance.per_flange * seg.flanges + depth;
+    const double inside =
+        consumption * (seg.length_mm / 1000.0) + allowance->per_valve * seg.valves +
+        allowance->per_support * seg.supports + allowance->per_flange * seg.flanges + depth;
     // Each strand is rounded up to whole metres plus one; every drain adds 2 m.
     const double length_cable = seg.strands * (std::ceil(inside) + 1.0) + 2.0 * seg.drains;
 
     m.consumption_per_meter = consumption;
     m.heat_power = thr * length_cable;
     m.length_cable = length_cable;
+}
+
+// What the metrics of all sections of one segment share under the default selection: sections
+// differ only in length and fittings, so the shell, the family and the powers of its curves are
+// worked out once per segment.
+struct SectionBasis {
+    explicit SectionBasis(const Segment& seg)
+        : shell(shell_of(seg)), selection(default_selection(seg.t_req, seg.t_prod_max,
+                                                            seg.t_exposure_max, seg.spiral_k_max)) {
+    }
+
+    Shell shell;
+    FamilySelection selection;
+    std::optional<config::Allowance> allowance;
+};
+
+// compute_metrics with the default selector, for a section of the segment `basis` was made from.
+Metrics section_metrics(const Segment& seg, SectionBasis& basis) {
+    Metrics m;
+    m.q = heat_loss_w(seg, basis.shell);
+    m.q_lin = seg.length_mm > 0.0 ? m.q * 1000.0 / seg.length_mm : 0.0;
+    // The chosen curve goes straight to its rating: its family admitted t_req, so the rating
+    // needs no second check, and no mark is looked up again.
+    const config::PowerCurve* curve = basis.selection.smallest_covering(m.q_lin / seg.strands);
+    if (curve == nullptr) {
+        m.mark = models::ERR;
+        m.thr.emplace<std::string>(models::ERR);
+        return m;
+    }
+    m.mark = curve->mark;
+    m.thr = config::AC * curve->rating_line(seg.t_req).at(seg.t_req);
+    add_cable(m, seg, basis.allowance);
     return m;
 }
 
-AttemptResult attempt_split(const Segment& seg, std::string note, Selector selector,
+} // namespace
+
+Metrics compute_metrics(const Segment& seg, Selector selector) {
+    if (selector == select_cable_default) {
+        SectionBasis basis(seg);
+        return section_metrics(seg, basis);
+    }
+    Metrics m;
+    m.q = calc_heat_loss_w(seg);
+    m.q_lin = seg.length_mm > 0.0 ? m.q * 1000.0 / seg.length_mm : 0.0;
+    m.mark = selector(seg.t_req, seg.t_prod_max, seg.t_exposure_max, m.q_lin, seg.spiral_k_max,
+                      seg.strands);
+    m.thr = m.mark == models::ERR ? Threshold{ERR_TEXT} : cable_threshold(seg.t_req, m.mark);
+    std::optional<config::Allowance> allowance;
+    add_cable(m, seg, allowance);
+    return m;
+}
+
+AttemptResult attempt_split(Segment seg, std::string note, Selector selector,
                             std::string selector_used,
                             std::optional<double> override_exposure_max) {
-    // One working copy whose numeric fields are rewritten for every trial: the texts of the
-    // segment are the same for all sections and need not be copied a hundred times.
-    Segment segN = seg;
-    segN.t_exposure_max = override_exposure_max.value_or(seg.t_exposure_max);
+    // The segment's numeric fields are rewritten in place for every trial and put back when no
+    // section count fits: its texts need not be copied for every attempt.
+    const double length_mm = seg.length_mm;
+    const double valves = seg.valves;
+    const double supports = seg.supports;
+    const double flanges = seg.flanges;
+    const double drains = seg.drains;
+    const double t_exposure_max = seg.t_exposure_max;
+    seg.t_exposure_max = override_exposure_max.value_or(t_exposure_max);
+    std::optional<SectionBasis> basis;
+    if (selector == select_cable_default) {
+        basis.emplace(seg);
+    }
     // The limits depend on the mark and the segment's switch-on temperature only; a mark
     // normally stays the same for every section count.
     std::string limits_mark;
     config::Limits limits{};
     for (int n = 1; n <= 100; ++n) {
-        segN.length_mm = seg.length_mm / n;
-        segN.valves = seg.valves / n;
-        segN.supports = seg.supports / n;
-        segN.flanges = seg.flanges / n;
-        segN.drains = seg.drains / n;
-        Metrics mN = compute_metrics(segN, selector);
-        if (mN.mark == models::ERR || !mN.length_cable) {
+        seg.length_mm = length_mm / n;
+        seg.valves = valves / n;
+        seg.supports = supports / n;
+        seg.flanges = flanges / n;
+        seg.drains = drains / n;
+        Metrics mN = basis ? section_metrics(seg, *basis) : compute_metrics(seg, selector);
+        // Only a section with a mark and a rating gets a cable length.
+        if (!mN.length_cable) {
             continue;
         }
         if (mN.mark != limits_mark) {
@@ -264,10 +399,17 @@ AttemptResult attempt_split(const Segment& seg, std::string note, Selector selec
         }
         if (*mN.length_cable <= limits.second) {
             return AttemptResult{
-                true, n, std::move(mN), std::move(segN), std::move(note), std::move(selector_used)};
+                true, n, std::move(mN), std::move(seg), std::move(note), std::move(selector_used)};
         }
     }
-    return AttemptResult{false, 0, std::nullopt, seg, std::move(note), std::move(selector_used)};
+    seg.length_mm = length_mm;
+    seg.valves = valves;
+    seg.supports = supports;
+    seg.flanges = flanges;
+    seg.drains = drains;
+    seg.t_exposure_max = t_exposure_max;
+    return AttemptResult{
+        false, 0, std::nullopt, std::move(seg), std::move(note), std::move(selector_used)};
 }
 
 // ----- Driver and result ------------------------------------------------------------------

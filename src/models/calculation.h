@@ -52,7 +52,7 @@ models::Metrics compute_metrics(const models::Segment& seg,
                                 Selector selector = select_cable_default);
 
 // Smallest number (1..100) of equal sections whose cable fits the circuit-length limit.
-models::AttemptResult attempt_split(const models::Segment& seg, std::string note,
+models::AttemptResult attempt_split(models::Segment seg, std::string note,
                                     Selector selector = select_cable_default,
                                     std::string selector_used = "default",
                                     std::optional<double> override_exposure_max = std::nullopt);

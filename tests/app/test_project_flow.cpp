@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -139,6 +140,7 @@ class TestProjectFlow : public QObject {
     void bad_files_refused_data();
     void bad_files_refused();
     void failed_save_reported();
+    void edit_under_way_is_not_saved();
     void file_changed_on_disk_asks();
     void recent_projects();
     void segment_limit_counts_both_lists();
@@ -155,7 +157,9 @@ void TestProjectFlow::init() {
 
 void TestProjectFlow::switching_modes_keeps_both_lists() {
     Controller ctl;
+    QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
     build_project(ctl);
+    QCOMPARE(changes.count(), 4);
     QVERIFY(ctl.c.session().is_modified());
     QCOMPARE(ctl.c.window()->windowTitle(), QString("Без названия[*] - Расчёт кровли"));
     QVERIFY(ctl.c.window()->isWindowModified());
@@ -292,8 +296,10 @@ void TestProjectFlow::unsaved_changes_question() {
     } else if (path != "close") {
         QVERIFY(ctl.c.session().project == other_project);
         QCOMPARE(ctl.c.session().path(), other);
-        // The pipe workspace stays, on its empty list of the opened project.
-        QCOMPARE(ctl.pipes()->stack->currentIndex(), 0);
+        // Only the roof list holds segments: the roof workspace shows them.
+        QVERIFY(ctl.roofs() != nullptr);
+        QCOMPARE(ctl.roofs()->segment_names(), QStringList{"Чужая кровля"});
+        QCOMPARE(ctl.roofs()->stack->currentIndex(), 1);
     }
 }
 
@@ -353,6 +359,27 @@ void TestProjectFlow::failed_save_reported() {
     QVERIFY(ctl.c.session().path().isEmpty());
     QVERIFY(ctl.c.session().is_modified());
     QVERIFY(AppController::recent_projects().isEmpty());
+}
+
+void TestProjectFlow::edit_under_way_is_not_saved() {
+    const QString path = file("Правка.fervandix");
+    Controller ctl;
+    ctl.c.open_workspace("pipes");
+    MainWindow* w = ctl.pipes();
+    add_pipe(*w, "A", 10000.0);
+    const models::Segment before = w->segments[0];
+    w->segment_list->btn_edit->click();
+    w->page_sizes->diameter_mm->setValue(150.0);
+    w->btn_nav_next->click(); // leaving the page writes it into the segment being edited
+    QCOMPARE(w->segments[0].diameter_mm, 150.0);
+    ctl.files << path;
+    QVERIFY(ctl.c.save_project());
+    const auto saved = project::open_project_file(path.toStdString());
+    QVERIFY(saved.errors.empty());
+    QVERIFY(saved.project.pipes.at(0) == before);
+    // The edit is still under way and still unsaved.
+    QVERIFY(w->_is_editing);
+    QVERIFY(ctl.c.session().is_modified());
 }
 
 void TestProjectFlow::file_changed_on_disk_asks() {

@@ -49,6 +49,13 @@ std::string always_15krl(double, double, double, double, double, int) {
     return "15KRL";
 }
 
+// The default selection seen as just another selector: compute_metrics takes the general path.
+std::string default_by_another_name(double t_req, double t_prod_max, double t_exposure_max,
+                                    double loss_lin_value, double spiral_k_max, int strands) {
+    return calculation::select_cable_default(t_req, t_prod_max, t_exposure_max, loss_lin_value,
+                                             spiral_k_max, strands);
+}
+
 } // namespace
 
 class TestCalculation : public QObject {
@@ -322,13 +329,17 @@ void TestCalculation::metrics() {
     QFETCH(QString, consumption);
     QFETCH(QString, length);
     QFETCH(QString, heat_power);
-    const models::Metrics m = calculation::compute_metrics(seg);
-    QCOMPARE(exact(m.q_lin), exact(m.q * 1000.0 / seg.length_mm));
-    QCOMPARE(qs(m.mark), mark);
-    QCOMPARE(exact(m.thr), thr);
-    QCOMPARE(exact(m.consumption_per_meter), consumption);
-    QCOMPARE(exact(m.length_cable), length);
-    QCOMPARE(exact(m.heat_power), heat_power);
+    // The default selector and the same selection through the general path agree to the bit.
+    for (const calculation::Selector selector :
+         {calculation::Selector{calculation::select_cable_default}, &default_by_another_name}) {
+        const models::Metrics m = calculation::compute_metrics(seg, selector);
+        QCOMPARE(exact(m.q_lin), exact(m.q * 1000.0 / seg.length_mm));
+        QCOMPARE(qs(m.mark), mark);
+        QCOMPARE(exact(m.thr), thr);
+        QCOMPARE(exact(m.consumption_per_meter), consumption);
+        QCOMPARE(exact(m.length_cable), length);
+        QCOMPARE(exact(m.heat_power), heat_power);
+    }
 }
 
 void TestCalculation::metrics_use_the_given_selector() {
@@ -372,6 +383,14 @@ void TestCalculation::split_failure_keeps_input() {
     QCOMPARE(att.sections, 0);
     QVERIFY(!att.metrics_section.has_value());
     QVERIFY(att.seg_section == seg);
+    // Fittings and an exposure override are divided or replaced for every trial; a failure
+    // still hands back the segment as given.
+    const Segment fitted =
+        seg.with({.valves = 3.0, .supports = 7.0, .flanges = 2.0, .drains = 1.0});
+    const models::AttemptResult forced = calculation::attempt_split(
+        fitted, "forcedV:216.0", calculation::select_cable_default, "default", 216.0);
+    QVERIFY(!forced.success);
+    QVERIFY(forced.seg_section == fitted);
 }
 
 void TestCalculation::perform_data() {

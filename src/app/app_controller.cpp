@@ -108,6 +108,7 @@ AppController::AppController(int& argc, char** argv) : choose_file(file_dialog) 
     ui::install_qt_translations();
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave);
+    connect(&_session, &ProjectSession::project_changed, this, &AppController::_update_autosave);
     _app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     _setup_light_theme();
 
@@ -309,11 +310,6 @@ void AppController::open_workspace(const QString& mode) {
     }
     if (changed.isValid() && mark.isValid()) {
         QObject::connect(_window, changed, &_session, mark);
-    }
-    const QMetaMethod autosave =
-        metaObject()->method(metaObject()->indexOfSlot("_update_autosave()"));
-    if (changed.isValid() && autosave.isValid()) {
-        QObject::connect(_window, changed, this, autosave);
     }
     // The autosave records the workspace to reopen.
     _update_autosave();

@@ -88,10 +88,6 @@ class AppController : public QObject {
     // The workspace's closing, and files dropped onto it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private slots:
-    // Writes the project to the autosave while it holds unsaved changes, removes it otherwise.
-    void _update_autosave();
-
   private:
     void _setup_light_theme();
     // Ends the program. Before the event loop runs, Qt would ignore quit(), so the refusal is
@@ -109,6 +105,8 @@ class AppController : public QObject {
     // After the disclaimer: offers what programs that did not end cleanly left in their
     // autosaves and starts this instance's own. True when a workspace shows a recovered project.
     bool _offer_recovery();
+    // Writes the project to the autosave while it holds unsaved changes, removes it otherwise.
+    void _update_autosave();
     // Opens `path` into the project without asking; false after telling the user why not.
     bool _load(const QString& path);
     // The workspace an opened project is shown in: the current one, unless only the other list

@@ -44,13 +44,21 @@ RecoveryDialog::RecoveryDialog(std::vector<Item> items, std::function<void(int)>
     : QDialog(parent), _remove_item(std::move(remove)) {
     setWindowTitle(QStringLiteral("Восстановление проекта"));
     setModal(true);
-    setMinimumWidth(560);
+    setMinimumWidth(600);
+    resize(600, 320);
 
-    auto* label = new QLabel(QStringLiteral("Программа была завершена, не сохранив изменения. "
-                                            "Можно восстановить проект в том виде, в каком он "
-                                            "был после последнего изменения."),
-                             this);
+    auto* label =
+        new QLabel(QStringLiteral("Работа программы была прервана, изменения не были сохранены. "
+                                  "Можно восстановить проект в том виде, в каком он "
+                                  "был после последнего изменения."),
+                   this);
     label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("font-size: 14px; color: #2C3E50;"));
+    auto* hint = new QLabel(QStringLiteral("Если закрыть это окно, проекты будут предложены "
+                                           "снова при следующем запуске."),
+                            this);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #606060;"));
 
     list = new QListWidget(this);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -58,6 +66,9 @@ RecoveryDialog::RecoveryDialog(std::vector<Item> items, std::function<void(int)>
         _rows.push_back(static_cast<int>(i));
     }
     list->setCurrentRow(0);
+    list->setStyleSheet(QStringLiteral("QListWidget { font-size: 14px; } "
+                                       "QListWidget::item { padding: 6px; }"));
+    list->setMinimumHeight(120);
 
     btn_restore = new QPushButton(QStringLiteral("Восстановить"), this);
     btn_remove = new QPushButton(QStringLiteral("Удалить"), this);
@@ -77,6 +88,7 @@ RecoveryDialog::RecoveryDialog(std::vector<Item> items, std::function<void(int)>
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(list, 1);
+    layout->addWidget(hint);
     layout->addLayout(buttons);
 
     setStyleSheet(QString::fromUtf8(config::DIALOG_STYLESHEET.data(),

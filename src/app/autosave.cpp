@@ -18,6 +18,11 @@
 #include <exception>
 #include <utility>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace fervandix::app {
 
 namespace {
@@ -74,6 +79,18 @@ QString set_aside(const QString& folder, const QString& id) {
         return {};
     }
     return dir.filePath(target);
+}
+
+// The rename that replaced the file reaches the disk only with its folder; without this a power
+// cut could bring back an older autosave. Windows renames with write-through already.
+void sync_folder([[maybe_unused]] const QByteArray& folder) {
+#ifndef _WIN32
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
 }
 
 } // namespace
@@ -277,6 +294,7 @@ void Autosave::adopt(RecoverableAutosave&& entry) {
 
 void Autosave::_start_writer() {
     _file = file();
+    _folder_bytes = QFile::encodeName(_folder);
     {
         std::lock_guard guard(_mutex);
         _quit = false;
@@ -350,6 +368,8 @@ void Autosave::_run() {
                     _file.toStdString(), autosave_to_text(job.info, job.project));
                 if (!written.ok()) {
                     failure = QString::fromStdString(written.error().message);
+                } else {
+                    sync_folder(_folder_bytes);
                 }
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());

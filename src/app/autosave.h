@@ -2,6 +2,7 @@
 
 #include "project/project_reader.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -126,7 +127,9 @@ class Autosave {
     QString _folder;
     QString _instance;
     std::shared_ptr<QLockFile> _lock;
-    QString _file; // set before the writer starts, read by it
+    // Set before the writer starts, read by it.
+    QString _file;
+    QByteArray _folder_bytes;
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;

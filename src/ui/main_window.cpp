@@ -8,6 +8,7 @@
 #include "ui/ttr_table.h"
 #include "utils/number_format.h"
 #include "utils/segment_names.h"
+#include "utils/text_utils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -785,6 +786,16 @@ void MainWindow::_edit_segment(int idx) {
     _goto_page(0);
 }
 
+void MainWindow::_write_sizes(models::Segment& segment) const {
+    // The name is trimmed as on adding; a cleared name keeps the segment's own, so that no
+    // segment ends up nameless in the list, the documents and the file names.
+    std::string before = segment.name;
+    page_sizes->update_segment(segment);
+    segment.name = text::trim(segment.name);
+    if (segment.name.empty())
+        segment.name = std::move(before);
+}
+
 void MainWindow::_save_current_page_data(int page_index) {
     if (_editing_index < 0 || static_cast<std::size_t>(_editing_index) >= segments.size()) {
         return;
@@ -792,7 +803,7 @@ void MainWindow::_save_current_page_data(int page_index) {
     models::Segment& seg = segments[static_cast<std::size_t>(_editing_index)];
     switch (page_index) {
     case 0:
-        page_sizes->update_segment(seg);
+        _write_sizes(seg);
         break;
     case 1:
         page_temp->update_segment(seg);
@@ -825,7 +836,7 @@ void MainWindow::_on_save_changes() {
     const auto index = static_cast<std::size_t>(_editing_index);
     models::Segment edited = segments[index];
     if (page == 0) {
-        page_sizes->update_segment(edited);
+        _write_sizes(edited);
     }
     if (names::is_name_taken(edited.name, _names(), index)) {
         QMessageBox::warning(this, QStringLiteral("Дубликат названия"),

@@ -6,6 +6,7 @@
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
 #include "ui/ttr_table.h"
+#include "ui/window_placement.h"
 #include "utils/number_format.h"
 #include "utils/segment_names.h"
 #include "utils/text_utils.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -304,16 +304,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::center_on_current_screen() {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) {
-        screen = this->screen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    center_on_cursor_screen(*this);
 }
 
 void MainWindow::_set_row_without_signals(int row) {
@@ -1119,36 +1110,33 @@ void MainWindow::_export_specification() {
     }
 }
 
-void MainWindow::_export_ttr_all() {
+template <class Export>
+void MainWindow::_export_workbook_of_all(const QString& title, const QString& saved,
+                                         Export export_all) {
     if (segments.empty()) {
         return;
     }
-    const auto results = _calculate_all_or_warn(QStringLiteral("Экспорт ТТР"));
+    const auto results = _calculate_all_or_warn(title);
     if (!results) {
         return;
     }
-    const auto [success, path] = excel_exporter->export_ttr_all(segments, *results);
+    const auto [success, path] = ((*excel_exporter).*export_all)(segments, *results, std::nullopt);
     if (success) {
         _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"),
-                                 QStringLiteral("Сводный ТТР сохранён:\n") + path);
+        QMessageBox::information(this, QStringLiteral("Успех"), saved + path);
     }
 }
 
+void MainWindow::_export_ttr_all() {
+    _export_workbook_of_all(QStringLiteral("Экспорт ТТР"),
+                            QStringLiteral("Сводный ТТР сохранён:\n"),
+                            &exporters::ExcelExporter::export_ttr_all);
+}
+
 void MainWindow::_export_spec_all() {
-    if (segments.empty()) {
-        return;
-    }
-    const auto results = _calculate_all_or_warn(QStringLiteral("Экспорт спецификации"));
-    if (!results) {
-        return;
-    }
-    const auto [success, path] = excel_exporter->export_specification(segments, *results);
-    if (success) {
-        _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"),
-                                 QStringLiteral("Сводная спецификация сохранена:\n") + path);
-    }
+    _export_workbook_of_all(QStringLiteral("Экспорт спецификации"),
+                            QStringLiteral("Сводная спецификация сохранена:\n"),
+                            &exporters::ExcelExporter::export_specification);
 }
 
 void MainWindow::_export_questionnaire_all() {

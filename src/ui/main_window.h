@@ -175,6 +175,9 @@ class MainWindow : public QMainWindow {
     void _export_with_choice(const QString& title, const QString& question,
                              void (MainWindow::*one)(), void (MainWindow::*all)());
     void _remember_export_dir(const QString& path);
+    // Calculates every segment and writes one workbook of all of them with `export_all`.
+    template <class Export>
+    void _export_workbook_of_all(const QString& title, const QString& saved, Export export_all);
 };
 
 } // namespace fervandix::ui

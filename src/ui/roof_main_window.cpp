@@ -6,18 +6,16 @@
 #include "models/safe_calculation.h"
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
+#include "ui/window_placement.h"
 #include "utils/segment_names.h"
 
 #include <QButtonGroup>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -360,16 +358,7 @@ void RoofMainWindow::showEvent(QShowEvent* event) {
 }
 
 void RoofMainWindow::center_on_current_screen() {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) {
-        screen = this->screen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    center_on_cursor_screen(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1053,8 +1053,10 @@ MainWindow::_calculate_all_or_warn(const QString& title) {
     return results;
 }
 
-void MainWindow::_export_questionnaire() {
-    const QString title = QStringLiteral("Экспорт опросного листа");
+void MainWindow::_export_selected(
+    const QString& title, const QString& saved,
+    const std::function<exporters::ExportOutcome(const models::Segment&,
+                                                 const models::CalcResult&)>& export_one) {
     const auto segment = get_current_segment();
     if (!segment) {
         QMessageBox::warning(this, title, QStringLiteral("Нет выбранного участка"));
@@ -1064,50 +1066,34 @@ void MainWindow::_export_questionnaire() {
     if (!result) {
         return;
     }
-    const auto [success, path] = docx_exporter->export_questionnaire(*segment, result);
+    const auto [success, path] = export_one(*segment, *result);
     if (success) {
         _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"),
-                                 QStringLiteral("Опросный лист сохранён:\n") + path);
+        QMessageBox::information(this, QStringLiteral("Успех"), saved + path);
     }
+}
+
+void MainWindow::_export_questionnaire() {
+    _export_selected(QStringLiteral("Экспорт опросного листа"),
+                     QStringLiteral("Опросный лист сохранён:\n"),
+                     [this](const models::Segment& seg, const models::CalcResult& result) {
+                         return docx_exporter->export_questionnaire(seg, result);
+                     });
 }
 
 void MainWindow::_export_ttr() {
-    const QString title = QStringLiteral("Экспорт ТТР");
-    const auto segment = get_current_segment();
-    if (!segment) {
-        QMessageBox::warning(this, title, QStringLiteral("Нет выбранного участка"));
-        return;
-    }
-    const auto result = _calculate_or_warn(*segment, title);
-    if (!result) {
-        return;
-    }
-    const auto [success, path] = excel_exporter->export_ttr(*segment, *result);
-    if (success) {
-        _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"),
-                                 QStringLiteral("ТТР сохранён:\n") + path);
-    }
+    _export_selected(QStringLiteral("Экспорт ТТР"), QStringLiteral("ТТР сохранён:\n"),
+                     [this](const models::Segment& seg, const models::CalcResult& result) {
+                         return excel_exporter->export_ttr(seg, result);
+                     });
 }
 
 void MainWindow::_export_specification() {
-    const QString title = QStringLiteral("Экспорт спецификации");
-    const auto segment = get_current_segment();
-    if (!segment) {
-        QMessageBox::warning(this, title, QStringLiteral("Нет выбранного участка"));
-        return;
-    }
-    const auto result = _calculate_or_warn(*segment, title);
-    if (!result) {
-        return;
-    }
-    const auto [success, path] = excel_exporter->export_specification({*segment}, {result});
-    if (success) {
-        _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"),
-                                 QStringLiteral("Файл спецификации сохранён:\n") + path);
-    }
+    _export_selected(QStringLiteral("Экспорт спецификации"),
+                     QStringLiteral("Файл спецификации сохранён:\n"),
+                     [this](const models::Segment& seg, const models::CalcResult& result) {
+                         return excel_exporter->export_specification({seg}, {result});
+                     });
 }
 
 template <class Export>

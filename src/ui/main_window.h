@@ -175,6 +175,10 @@ class MainWindow : public QMainWindow {
     void _export_with_choice(const QString& title, const QString& question,
                              void (MainWindow::*one)(), void (MainWindow::*all)());
     void _remember_export_dir(const QString& path);
+    // Calculates the selected segment and writes its document with `export_one`.
+    void _export_selected(const QString& title, const QString& saved,
+                          const std::function<exporters::ExportOutcome(
+                              const models::Segment&, const models::CalcResult&)>& export_one);
     // Calculates every segment and writes one workbook of all of them with `export_all`.
     template <class Export>
     void _export_workbook_of_all(const QString& title, const QString& saved, Export export_all);

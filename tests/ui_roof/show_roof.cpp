@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
         window.show_segment_result(row);
         save(window, dir, QString("result_%1").arg(row + 1));
     }
-    // The specification of all four, written into DIR as the export writes it (templates from
-    // the "assets" folder beside the program or in the working folder).
+    // The roof specification workbook of all four, written into DIR as the export writes it
+    // (templates from the "assets" folder beside the program or in the working folder).
     window.excel_exporter->export_roof_specification(window.segments, {}, dir);
     window._edit_segment(1);
     save(window, dir, "edit");

@@ -81,12 +81,11 @@ std::string format_value(const Item& item) {
         return "—";
     }
     if (const auto* text = std::get_if<std::string>(&item.value)) {
-        return *text;
-    }
-    if (const auto* whole = std::get_if<std::int64_t>(&item.value)) {
+        number = *text;
+    } else if (const auto* whole = std::get_if<std::int64_t>(&item.value)) {
         number = std::to_string(*whole);
-    } else {
-        const double v = std::get<double>(item.value);
+    } else if (const auto* real = std::get_if<double>(&item.value)) {
+        const double v = *real;
         if (one_of(item.key,
                    {"loss", "loss_lin", "power_per_meter", "heat_power", "power", "heat"})) {
             number = numfmt::fixed_grouped(v, 2);

@@ -53,7 +53,7 @@ using Value = std::variant<std::monostate, double, std::int64_t, std::string>;
 struct Item {
     std::string_view key; // fixed ASCII name
     Value value;
-    std::string_view unit; // shown after a number ("Вт", "°C"); may be empty
+    std::string_view unit; // shown after the value ("Вт", "°C"); may be empty
 };
 
 struct TraceStep {
@@ -87,8 +87,8 @@ class TraceSink {
 
 // Text of one value for the reader: the input fields' decimals for the segment's own fields, the
 // result panel's form for its figures (two decimals grouped for powers and losses, the shortest
-// form for lengths, whole numbers for the breaker), two decimals otherwise; then the unit. No
-// value reads "—".
+// form for lengths, whole numbers for the breaker), two decimals otherwise; a text as it is;
+// then the unit. No value reads "—".
 std::string format_value(const Item& item);
 
 using Formatter = std::function<std::string(const Item&)>;

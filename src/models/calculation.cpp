@@ -410,9 +410,12 @@ struct SectionBasis {
 };
 
 // compute_metrics with the default selector, for a section of the segment `basis` was made from.
+// The search runs this for every trial section: everything it calls is inlined into it, whatever
+// the compiler would decide for the unit as a whole (left to itself, it stops inlining the few
+// string operations of a section without a mark once the trace's texts share the unit).
 template <bool Traced>
-Metrics section_metrics(const Segment& seg, SectionBasis& basis,
-                        [[maybe_unused]] TrialDetail* detail) {
+[[gnu::flatten]] Metrics section_metrics(const Segment& seg, SectionBasis& basis,
+                                         [[maybe_unused]] TrialDetail* detail) {
     Metrics m;
     m.q = heat_loss_w<Traced>(seg, basis.shell, detail);
     m.q_lin = seg.length_mm > 0.0 ? m.q * 1000.0 / seg.length_mm : 0.0;

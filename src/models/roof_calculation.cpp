@@ -149,8 +149,8 @@ Item real(std::string_view key, double v, std::string_view unit = {}) {
 Item whole(std::string_view key, std::int64_t v, std::string_view unit = {}) {
     return Item{key, trace::Value(std::in_place_type<std::int64_t>, v), unit};
 }
-Item text(std::string_view key, std::string v) {
-    return Item{key, trace::Value(std::in_place_type<std::string>, std::move(v)), {}};
+Item text(std::string_view key, std::string v, std::string_view unit = {}) {
+    return Item{key, trace::Value(std::in_place_type<std::string>, std::move(v)), unit};
 }
 
 // One run; with a sink, every step is reported under `run_label` (empty for a segment that is
@@ -463,10 +463,10 @@ models::RoofResult perform_calculation(models::RoofSegment& seg, trace::TraceSin
     if (sink != nullptr) {
         sink->add(
             Step::RoofTotal,
-            "Всего по водостоку: кабель {mark}, длина {length} м, удельная мощность {power} Вт/м, "
+            "Всего по водостоку: кабель {mark}, длина {length}, удельная мощность {power}, "
             "{sections} секц.; пусковая мощность {power_start_kw} — ток {power_start_kw} × "
             "1000 / 220, автомат {breaker}.",
-            {text("mark", agg.mark), text("length", agg.length), text("power", agg.power),
+            {text("mark", agg.mark), text("length", agg.length, "м"), text("power", agg.power, "Вт/м"),
              whole("sections", agg.sections), real("power_start_kw", agg.power_start_kw, "кВт"),
              real("power_nominal_kw", agg.power_nominal_kw, "кВт"),
              whole("breaker", agg.breaker, "А")});

@@ -1,7 +1,7 @@
 // The command-line tool's path for a large batch: a project of 10 000 varied pipe segments
 // parsed, checked, calculated and written, as `fervandix-cli calc` does it.
 #include "cli/cli_app.h"
-#include "cli/project_reader.h"
+#include "project/project_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,7 @@ std::string make_project() {
 const std::string& project() {
     static const std::string text = [] {
         std::string t = make_project();
-        const auto reading = fervandix::cli::read_project(t);
+        const auto reading = fervandix::project::read_project_text(t, fervandix::cli::CLI_LIMITS);
         if (!reading.errors.empty()) {
             throw std::logic_error("benchmark project refused: " + reading.errors.front());
         }
@@ -67,7 +67,7 @@ const std::string& project() {
 void BM_ReadProject10k(benchmark::State& state) {
     const std::string& text = project();
     for (auto _ : state) {
-        auto reading = fervandix::cli::read_project(text);
+        auto reading = fervandix::project::read_project_text(text, fervandix::cli::CLI_LIMITS);
         benchmark::DoNotOptimize(reading);
     }
     state.SetItemsProcessed(state.iterations() * SEGMENTS);

@@ -7,11 +7,11 @@ namespace fervandix::cli {
 
 using Json = nlohmann::ordered_json;
 
-ProjectResults calculate_project(Project& project) {
+ProjectResults calculate_project(project::Project& project) {
     return calculate_project(project, false);
 }
 
-ProjectResults calculate_project(Project& project, bool explain) {
+ProjectResults calculate_project(project::Project& project, bool explain) {
     ProjectResults out;
     Json pipes = Json::array();
     Json roofs = Json::array();

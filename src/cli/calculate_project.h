@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/project_reader.h"
+#include "project/project_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +18,8 @@ struct ProjectResults {
 
 // Like the calculation, sets the downpipe length of a roof without downpipes to 0. With
 // `explain` each result gets the key "trace" last: the steps of its calculation.
-ProjectResults calculate_project(Project& project);
+ProjectResults calculate_project(project::Project& project);
 
-ProjectResults calculate_project(Project& project, bool explain);
+ProjectResults calculate_project(project::Project& project, bool explain);
 
 } // namespace fervandix::cli

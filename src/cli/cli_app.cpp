@@ -2,10 +2,10 @@
 
 #include "cli/calculate_project.h"
 #include "cli/export_project.h"
-#include "cli/json_writer.h"
-#include "cli/project_reader.h"
 #include "documents/export_common.h"
 #include "models/calc_trace.h"
+#include "project/json_writer.h"
+#include "project/project_reader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -137,7 +137,7 @@ std::string step_list() {
 
 CalcOutput calc_project_text(std::string_view text, bool explain) {
     CalcOutput out;
-    ProjectReading reading = read_project(text);
+    project::ProjectReading reading = project::read_project_text(text, CLI_LIMITS);
     if (!reading.errors.empty()) {
         out.errors = std::move(reading.errors);
         return out;
@@ -147,9 +147,26 @@ CalcOutput calc_project_text(std::string_view text, bool explain) {
         out.errors = std::move(results.errors);
         return out;
     }
-    out.json = write_json(results.output) + "\n";
+    out.json = project::write_json(results.output) + "\n";
     return out;
 }
+
+namespace {
+
+// The paragraph on the files the program saves: the same object with the header in front.
+std::string saved_project_text() {
+    return "Программа сохраняет проект в файл «*" + std::string(project::FILE_EXTENSION) +
+           "» в том же виде с заголовком\n"
+           "впереди: {\"format\": \"" +
+           std::string(project::FORMAT_NAME) +
+           "\", \"version\": " + std::to_string(project::FORMAT_VERSION) +
+           ", \"pipes\": [...],\n"
+           "\"roofs\": [...]}, у каждого участка все поля в порядке списка ниже. Такой\n"
+           "файл читается здесь как есть. Заголовок необязателен; проект более новой\n"
+           "версии формата отклоняется.\n";
+}
+
+} // namespace
 
 std::string help_text() {
     return std::string(
@@ -165,17 +182,20 @@ std::string help_text() {
                "  fervandix-cli --help      эта справка\n"
                "\n"
                "Проект — объект JSON в кодировке UTF-8 с двумя необязательными списками\n"
-               "участков, {\"pipes\": [...], \"roofs\": [...]}; отсутствующий список пуст.\n"
-               "Каждый участок — объект с полями ниже. Пропущенное поле получает значение,\n"
-               "с которым новый участок появляется в программе. Имя обрезается по краям;\n"
-               "пустое или отсутствующее имя становится «Участок N», где N — номер участка\n"
-               "в его списке, считая с 1. Имена в списке не повторяются (без учёта регистра\n"
-               "и пробелов по краям). Для вещественного поля подходит целое число, для\n"
-               "целого — число без дробной части (2.0). Поля другого типа кровельного\n"
-               "участка допустимы только со значением 0 (false); diameter_mm кровли\n"
-               "вычисляется сам и не задаётся.\n"
-               "\n") +
-           describe_fields() +
+               "участков, {\"pipes\": [...], \"roofs\": [...]}; отсутствующий список пуст.\n") +
+           saved_project_text() +
+           "Каждый участок — объект с полями ниже. Пропущенное поле получает значение,\n"
+           "с которым новый участок появляется в программе. Имя обрезается по краям;\n"
+           "пустое или отсутствующее имя становится «Участок N», где N — номер участка\n"
+           "в его списке, считая с 1. Имя — не длиннее " +
+           std::to_string(project::MAX_NAME_LENGTH) +
+           " знаков, без управляющих\n"
+           "символов; имена в списке не повторяются (без учёта регистра и пробелов по\n"
+           "краям). Для вещественного поля подходит целое число, для целого — число без\n"
+           "дробной части (2.0). Поля другого типа кровельного участка допустимы только\n"
+           "со значением 0 (false); diameter_mm кровли вычисляется сам и не задаётся.\n"
+           "\n" +
+           project::describe_fields() +
            "\n"
            "Пример проекта:\n"
            "  {\n"

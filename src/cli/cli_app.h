@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/project_reader.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -12,6 +14,9 @@ namespace fervandix::cli {
 // Exit statuses.
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_REFUSED = 2; // bad arguments, unreadable file, bad JSON, bad values
+
+// A batch may hold any number of segments; every other check of a project file applies.
+inline const project::ReadingLimits CLI_LIMITS{.max_segments = std::nullopt};
 
 // Output of one calculation run: the JSON text (with a final newline) when `errors` is empty.
 struct CalcOutput {

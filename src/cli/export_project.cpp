@@ -50,7 +50,7 @@ bool take(documents::Built<Doc>& built, const std::string& name, ProjectExport& 
 
 } // namespace
 
-ProjectExport build_project_documents(Project& project, const fs::path& assets_dir,
+ProjectExport build_project_documents(project::Project& project, const fs::path& assets_dir,
                                       const fs::path& temp_dir) {
     ProjectExport out;
     // Checked as "calc" checks: a segment the calculation refuses refuses the project.
@@ -111,7 +111,7 @@ ProjectExport build_project_documents(Project& project, const fs::path& assets_d
 
 int export_project_text(std::string_view text, const fs::path& out_dir, std::ostream& out,
                         std::ostream& err) {
-    ProjectReading reading = read_project(text);
+    project::ProjectReading reading = project::read_project_text(text, CLI_LIMITS);
     if (!reading.errors.empty()) {
         for (const auto& line : reading.errors)
             err << line << "\n";

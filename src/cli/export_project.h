@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/project_reader.h"
+#include "project/project_reader.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -23,7 +23,8 @@ struct ProjectExport {
     std::vector<ExportFile> files;
     std::vector<std::string> errors;
 };
-ProjectExport build_project_documents(Project& project, const std::filesystem::path& assets_dir,
+ProjectExport build_project_documents(project::Project& project,
+                                      const std::filesystem::path& assets_dir,
                                       const std::filesystem::path& temp_dir);
 
 // Builds the documents of the project text and writes them into `out_dir` (made when missing),

@@ -19,8 +19,6 @@ namespace fervandix::ooxml {
 namespace {
 
 constexpr const char* NS_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr const char* REL_WORKSHEET =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 constexpr const char* REL_SHARED_STRINGS =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
 constexpr const char* REL_CALC_CHAIN =

@@ -4,10 +4,15 @@
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QString>
+#include <QVBoxLayout>
 
+#include <initializer_list>
 #include <string_view>
 
 // Building blocks shared by the input pages: spin boxes set up from the core's field table, and
@@ -61,6 +66,38 @@ inline QLabel* add_field_row(QGridLayout* grid, int row, const QString& text, QW
     grid->addWidget(label, row, 0, Qt::AlignLeft);
     grid->addWidget(field, row, 2);
     return label;
+}
+
+// A titled group with a grid whose empty column 1 pushes the fields to the right.
+inline QGridLayout* add_group(QWidget* page, QVBoxLayout* main, const QString& title) {
+    auto* box = new QGroupBox(title, page);
+    auto* grid = new QGridLayout(box);
+    grid->setColumnStretch(1, 1);
+    main->addWidget(box);
+    return grid;
+}
+
+// The reset button under the groups, at the left, and the stretch that keeps the groups at the
+// top of the page.
+inline QPushButton* add_clear_button(QWidget* page, QVBoxLayout* main) {
+    auto* button = new QPushButton(QStringLiteral("Сбросить"), page);
+    auto* row = new QHBoxLayout();
+    row->addWidget(button);
+    row->addStretch();
+    main->addLayout(row);
+    main->addStretch();
+    return button;
+}
+
+// Tab order in reading order, whatever order the widgets were created in.
+inline void chain_tab_order(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, w);
+        }
+        previous = w;
+    }
 }
 
 } // namespace fervandix::ui

@@ -17,45 +17,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <initializer_list>
 
 namespace fervandix::ui {
 
 namespace {
 
 using models::pipe_field;
-
-// A titled group with a grid whose empty column 1 pushes the fields to the right.
-QGridLayout* add_group(QWidget* page, QVBoxLayout* main, const QString& title) {
-    auto* box = new QGroupBox(title, page);
-    auto* grid = new QGridLayout(box);
-    grid->setColumnStretch(1, 1);
-    main->addWidget(box);
-    return grid;
-}
-
-// The reset button under the groups, at the left, and the stretch that keeps the groups at the
-// top of the page.
-QPushButton* add_clear_button(QWidget* page, QVBoxLayout* main) {
-    auto* button = new QPushButton(QStringLiteral("Сбросить"), page);
-    auto* row = new QHBoxLayout();
-    row->addWidget(button);
-    row->addStretch();
-    main->addLayout(row);
-    main->addStretch();
-    return button;
-}
-
-// Tab order in reading order, whatever order the widgets were created in.
-void chain_tab_order(std::initializer_list<QWidget*> widgets) {
-    QWidget* previous = nullptr;
-    for (QWidget* w : widgets) {
-        if (previous != nullptr) {
-            QWidget::setTabOrder(previous, w);
-        }
-        previous = w;
-    }
-}
 
 QComboBox* make_combo(std::span<const std::string_view> items, QWidget* parent) {
     auto* combo = new QComboBox(parent);

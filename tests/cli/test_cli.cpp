@@ -1,8 +1,8 @@
 #include "cli/cli_app.h"
-#include "cli/json_writer.h"
-#include "cli/project_reader.h"
 #include "models/calculation.h"
 #include "models/roof_calculation.h"
+#include "project/json_writer.h"
+#include "project/project_reader.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -123,7 +123,8 @@ void TestCli::refused_data() {
               {"проект: ожидается объект вида {\"pipes\": [...], \"roofs\": [...]}"});
     stdin_row("shape errors together",
               "{\"pipes\": {}, \"roofs\": null, \"pipe\": [], \"pipes\": []}",
-              {"pipes: ключ повторяется", "pipe: неизвестный ключ, допустимы только pipes и roofs",
+              {"pipes: ключ повторяется",
+               "pipe: неизвестный ключ, допустимы только format, version, pipes и roofs",
                "pipes: ожидается массив", "roofs: значение null не допускается"});
 
     // Pipe fields: every error of every segment is reported, in order.
@@ -144,10 +145,11 @@ void TestCli::refused_data() {
                "pipes[1].two_strands_one_run: ожидается true или false",
                "pipes[1].name: ожидается строка",
                "pipes[1].ins_lambda: значение 0.0049 вне диапазона от 0.005 до 1.0"});
-    stdin_row("control characters in keys and names stay on one line",
-              "{\"pipes\": [{\"a\\nb\": 1, \"name\": \"x\\u0001\"}, {\"name\": \"X\\u0001\"}]}",
+    stdin_row("control characters in keys, names and values stay on one line",
+              "{\"pipes\": [{\"a\\nb\": 1, \"name\": \"x\\u0001\"}, {\"jacket\": \"X\\u0001\"}]}",
               {"pipes[0].a\\nb: неизвестное поле",
-               "pipes[1].name: Участок с названием «X\\u0001» уже существует."});
+               "pipes[0].name: имя содержит управляющие символы",
+               "pipes[1].jacket: значение «X\\u0001» не из списка: «Термопласт», «Фторполимер»"});
     stdin_row("pipe rules over two fields, reported at the second",
               "{\"pipes\": [{\"t_req\": 60.5}, {\"t_env_min\": 31, \"t_env_max\": 30.5}, "
               "{\"strands\": 2.0, \"spiral_k_max\": 1.05}]}",
@@ -260,7 +262,7 @@ void TestCli::pipe_fields_data() {
 void TestCli::pipe_fields() {
     QFETCH(QByteArray, json);
     QFETCH(Segment, expected);
-    const auto reading = cli::read_project(json.toStdString());
+    const auto reading = project::read_project_text(json.toStdString());
     QCOMPARE(qlist(reading.errors), QStringList());
     QVERIFY(!reading.project.pipes.empty());
     QVERIFY(reading.project.pipes.back() == expected);
@@ -313,7 +315,7 @@ void TestCli::roof_fields_data() {
 void TestCli::roof_fields() {
     QFETCH(QByteArray, json);
     QFETCH(RoofSegment, expected);
-    const auto reading = cli::read_project(json.toStdString());
+    const auto reading = project::read_project_text(json.toStdString());
     QCOMPARE(qlist(reading.errors), QStringList());
     QCOMPARE(reading.project.roofs.size(), std::size_t(1));
     QVERIFY(reading.project.roofs.front() == expected);
@@ -330,11 +332,11 @@ void TestCli::writer_keeps_number_kinds() {
     j["not_a_number"] = std::numeric_limits<double>::quiet_NaN();
     j["text"] = "Разбито на 2 секции, \"Шаг\"";
     j["empty"] = nlohmann::ordered_json::array();
-    QCOMPARE(QString::fromStdString(cli::write_json(j, -1)),
+    QCOMPARE(QString::fromStdString(project::write_json(j, -1)),
              QString::fromUtf8("{\"whole_real\":21.0,\"integer\":21,\"tenth\":0.1,\"large\":1e+20,"
                                "\"negative_zero\":-0.0,\"not_a_number\":null,"
                                "\"text\":\"Разбито на 2 секции, \\\"Шаг\\\"\",\"empty\":[]}"));
-    QCOMPARE(QString::fromStdString(cli::write_json({{"pipes", {1.5}}}, 2)),
+    QCOMPARE(QString::fromStdString(project::write_json({{"pipes", {1.5}}}, 2)),
              QString("{\n  \"pipes\": [\n    1.5\n  ]\n}"));
 }
 
@@ -491,7 +493,7 @@ void TestCli::explain_adds_the_trace() {
         }
     }
     // Without the trace the output is exactly what the plain command writes.
-    QCOMPARE(qs(cli::write_json(out) + "\n"), qs(plain.out));
+    QCOMPARE(qs(project::write_json(out) + "\n"), qs(plain.out));
 
     // The trace's figures are the result's own doubles.
     const auto& defaults = out["pipes"][0];

@@ -355,13 +355,24 @@ void TestExporters::real_dialog_and_box() {
     ExcelExporter excel(_window); // the Qt dialogs
     excel.set_assets_dir(FERVANDIX_ASSETS);
     QString seen_title;
+    bool chosen = false;
     std::function<void()> answer_dialog = [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
                 seen_title = dialog->windowTitle();
-                dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, virtually
-                return;
+                // The dialog fills its folder view in the background and may put its own
+                // suggestion back meanwhile; accept once our choice has stood for a tick.
+                if (chosen && dialog->selectedFiles().value(0) == path) {
+                    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, virtually
+                    return;
+                }
+                // Typed as a user would: an absolute path in the name field.
+                if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                    name->setText(path);
+                else
+                    dialog->selectFile(path);
+                chosen = true;
+                break;
             }
         }
         QTimer::singleShot(50, answer_dialog);

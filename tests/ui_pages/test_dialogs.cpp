@@ -1,8 +1,10 @@
 #include "config/constants.h"
 #include "ui/dialogs.h"
+#include "ui/resources.h"
 #include "ui/start_dialog.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -47,6 +49,7 @@ class TestDialogs : public QObject {
     void start_outcome_data();
     void start_outcome();
     void start_looks();
+    void qt_texts_in_russian();
 };
 
 void TestDialogs::disclaimer_outcome_data() {
@@ -171,6 +174,19 @@ void TestDialogs::start_looks() {
     QVERIFY(dialog.btn_pipes->x() >= 40);
     QVERIFY(dialog.btn_roof->geometry().right() < 800 - 40);
     QCOMPARE(colour_beside_text(dialog.btn_pipes), QColor("#880412"));
+}
+
+// Qt's own buttons and dialogs speak the program's language (runs last: it changes them for
+// the rest of the process).
+void TestDialogs::qt_texts_in_russian() {
+    QMessageBox before;
+    before.setStandardButtons(QMessageBox::Cancel);
+    QCOMPARE(before.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
+    QVERIFY(fervandix::ui::install_qt_translations());
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    QCOMPARE(box.button(QMessageBox::Save)->text(), QStringLiteral("Сохранить"));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -1,5 +1,6 @@
 #include "utils/number_format.h"
 #include "utils/resource_utils.h"
+#include "utils/segment_names.h"
 #include "utils/text_utils.h"
 
 #include <QtTest>
@@ -59,6 +60,11 @@ class TestUtils : public QObject {
     void resource_base();
     void resource_path_of_this_program();
     void logo_candidates_in_order();
+    void proposed_name_data();
+    void proposed_name();
+    void taken_name_data();
+    void taken_name();
+    void default_name_when_blank();
 };
 
 void TestUtils::trim_lower_data() {
@@ -240,6 +246,70 @@ void TestUtils::logo_candidates_in_order() {
     QCOMPARE(utils::get_logo_path(), std::optional(work / "assets" / "logo.jpg"));
     touch(work / "assets" / "logo.png");
     QCOMPARE(utils::get_logo_path(), std::optional(work / "assets" / "logo.png"));
+}
+
+void TestUtils::proposed_name_data() {
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first") << "" << QStringList{} << "Участок 1";
+    QTest::newRow("next default") << "Участок 1" << QStringList{"Участок 1"} << "Участок 2";
+    QTest::newRow("gap filled") << "Участок 3" << QStringList{"Участок 1", "Участок 3"}
+                                << "Участок 2";
+    QTest::newRow("prefix without space")
+        << "Участок" << QStringList{"Участок 1", "Участок 2"} << "Участок 3";
+    QTest::newRow("default ignores text rest")
+        << "" << QStringList{"Участок 1", "Участок 2б", "Участок  +3 "} << "Участок 2";
+    QTest::newRow("plain stem") << "Линия" << QStringList{"Линия"} << "Линия 2";
+    QTest::newRow("stem of numbered")
+        << "Линия 4" << QStringList{"Линия 2", "Линия 4"} << "Линия 5";
+    QTest::newRow("highest counts")
+        << "Кровля" << QStringList{"Кровля север 4", "Кровля"} << "Кровля 5";
+    QTest::newRow("nothing stored") << "Кровля 2" << QStringList{} << "Кровля 1";
+    QTest::newRow("case sensitive") << "линия" << QStringList{"Линия 7"} << "линия 1";
+    QTest::newRow("digits") << "12" << QStringList{"12"} << "12 1";
+    QTest::newRow("digits same value") << " 12 " << QStringList{"012", "12 1"} << "12 2";
+    QTest::newRow("huge number") << "Т 99999999999999999999"
+                                 << QStringList{"Т 99999999999999999999"}
+                                 << "Т 100000000000000000000";
+    QTest::newRow("digits glued to text") << "Линия4" << QStringList{"Линия4"} << "Линия4 2";
+}
+
+void TestUtils::proposed_name() {
+    QFETCH(QString, current);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    std::vector<std::string> names;
+    for (const auto& n : stored)
+        names.push_back(n.toStdString());
+    QCOMPARE(QString::fromStdString(names::propose_segment_name(current.toStdString(), names)),
+             expected);
+}
+
+void TestUtils::taken_name_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exclude");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("other case and blanks") << "  подача гвс " << -1 << true;
+    QTest::newRow("edited row left out") << "Подача ГВС" << 0 << false;
+    QTest::newRow("other row still counts") << "Участок 3" << 0 << true;
+    QTest::newRow("free") << "Обратка" << -1 << false;
+}
+
+void TestUtils::taken_name() {
+    QFETCH(QString, name);
+    QFETCH(int, exclude);
+    QFETCH(bool, taken);
+    const std::vector<std::string> names{"Подача ГВС", "Участок 3"};
+    std::optional<std::size_t> skip;
+    if (exclude >= 0)
+        skip = static_cast<std::size_t>(exclude);
+    QCOMPARE(names::is_name_taken(name.toStdString(), names, skip), taken);
+}
+
+void TestUtils::default_name_when_blank() {
+    QCOMPARE(names::name_or_default(" \t\u00a0", 2), std::string("Участок 3"));
+    QCOMPARE(names::name_or_default("  Линия ", 2), std::string("Линия"));
 }
 
 QTEST_APPLESS_MAIN(TestUtils)

@@ -1,8 +1,8 @@
-#include "cli/project_reader.h"
+#include "project/project_reader.h"
 
-#include "cli/json_reader.h"
 #include "config/constants.h"
 #include "models/input_fields.h"
+#include "project/json_reader.h"
 #include "utils/number_format.h"
 #include "utils/text_utils.h"
 
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <variant>
 
-namespace fervandix::cli {
+namespace fervandix::project {
 
 namespace {
 
@@ -28,6 +28,36 @@ using models::InputField;
 using models::RoofScope;
 
 using Scalar = std::variant<double, bool, std::string>;
+
+// Code points of well-formed UTF-8 text.
+std::size_t character_count(std::string_view s) {
+    std::size_t n = 0;
+    for (const char c : s) {
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
+
+// C0 controls, DEL and the C1 controls U+0080..U+009F (encoded as C2 80..C2 9F). A name carries
+// into window titles, lists and documents, where none of them has a place.
+bool has_control_character(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto u = static_cast<unsigned char>(s[i]);
+        if (u < 0x20 || u == 0x7F) {
+            return true;
+        }
+        if (u == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0 &&
+            static_cast<unsigned char>(s[i + 1]) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number as the file spells it, for messages.
+std::string number_text(const Json& v) {
+    return v.is_number_float() ? numfmt::shortest(v.get<double>()) : v.dump();
+}
 
 using models::default_roof;
 using models::PIPE_FIELDS;
@@ -145,10 +175,19 @@ class Reader {
         return Scalar(d);
     }
 
-    // Tracks names within one list, as a workspace refuses a second segment whose name differs
-    // only in case or surrounding blanks.
+    // Checks a settled name and tracks names within one list, as a workspace refuses a second
+    // segment whose name differs only in case or surrounding blanks.
     void check_name(std::unordered_map<std::string, std::size_t>& seen, const std::string& name,
                     std::size_t index, const std::string& place) {
+        if (has_control_character(name)) {
+            error(place, "имя содержит управляющие символы");
+            return;
+        }
+        if (const std::size_t length = character_count(name); length > MAX_NAME_LENGTH) {
+            error(place, "имя длиннее " + std::to_string(MAX_NAME_LENGTH) + " знаков (" +
+                             std::to_string(length) + ")");
+            return;
+        }
         if (!seen.emplace(text::trim_lower(name), index).second) {
             error(place, "Участок с названием «" + name + "» уже существует.");
         }
@@ -335,7 +374,53 @@ void read_list(Reader& r, const Json& doc, std::string_view key, std::vector<R>&
 
 } // namespace
 
-ProjectReading read_project(const Json& doc, const std::vector<std::string>& repeated_keys) {
+namespace {
+
+// Checks the optional header. False when it names another format or a version this program
+// cannot read: then nothing else of the file means what this reader would take it to mean.
+bool read_header(Reader& r, const Json& doc) {
+    if (const auto it = doc.find("format"); it != doc.end()) {
+        if (!it->is_string()) {
+            r.error("format", "ожидается строка");
+            return false;
+        }
+        if (it->get_ref<const std::string&>() != FORMAT_NAME) {
+            r.error("format", "файл не является проектом: формат «" +
+                                  it->get_ref<const std::string&>() + "», ожидается «" +
+                                  std::string(FORMAT_NAME) + "»");
+            return false;
+        }
+    }
+    if (const auto it = doc.find("version"); it != doc.end()) {
+        if (!it->is_number() || std::floor(it->get<double>()) != it->get<double>()) {
+            r.error("version", "ожидается целое число");
+            return false;
+        }
+        const double version = it->get<double>();
+        if (version > FORMAT_VERSION) {
+            r.error("version", "проект записан более новой версией программы (версия формата " +
+                                   number_text(*it) + "); эта версия открывает проекты версии " +
+                                   std::to_string(FORMAT_VERSION));
+            return false;
+        }
+        if (version < 1) {
+            r.error("version", "значение " + number_text(*it) + " вне диапазона от 1 до " +
+                                   std::to_string(FORMAT_VERSION));
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t list_size(const Json& doc, std::string_view key) {
+    const auto it = doc.find(key);
+    return it != doc.end() && it->is_array() ? it->size() : 0;
+}
+
+} // namespace
+
+ProjectReading read_project(const Json& doc, const std::vector<std::string>& repeated_keys,
+                            const ReadingLimits& limits) {
     ProjectReading result;
     Reader r(result.errors);
     for (const auto& place : repeated_keys) {
@@ -345,10 +430,20 @@ ProjectReading read_project(const Json& doc, const std::vector<std::string>& rep
         r.error("проект", "ожидается объект вида {\"pipes\": [...], \"roofs\": [...]}");
         return result;
     }
+    if (!read_header(r, doc)) {
+        return result;
+    }
     for (const auto& [key, v] : doc.items()) {
-        if (key != "pipes" && key != "roofs") {
-            r.error(key, "неизвестный ключ, допустимы только pipes и roofs");
+        if (key != "format" && key != "version" && key != "pipes" && key != "roofs") {
+            r.error(key, "неизвестный ключ, допустимы только format, version, pipes и roofs");
         }
+    }
+    if (const std::size_t count = list_size(doc, "pipes") + list_size(doc, "roofs");
+        limits.max_segments && count > *limits.max_segments) {
+        r.error("проект", "участков " + numfmt::group_thousands(std::to_string(count)) +
+                              ", допустимо не более " +
+                              numfmt::group_thousands(std::to_string(*limits.max_segments)));
+        return result;
     }
     read_list(r, doc, "pipes", result.project.pipes, read_pipe);
     read_list(r, doc, "roofs", result.project.roofs, read_roof);
@@ -445,7 +540,7 @@ std::string describe_fields() {
     return out;
 }
 
-ProjectReading read_project(std::string_view text) {
+ProjectReading read_project_text(std::string_view text, const ReadingLimits& limits) {
     JsonDocument doc = read_json(text);
     if (doc.error) {
         ProjectReading result;
@@ -454,7 +549,7 @@ ProjectReading read_project(std::string_view text) {
                                 ": некорректный JSON: " + doc.error->message);
         return result;
     }
-    return read_project(doc.value, doc.repeated_keys);
+    return read_project(doc.value, doc.repeated_keys, limits);
 }
 
-} // namespace fervandix::cli
+} // namespace fervandix::project

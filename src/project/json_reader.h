@@ -11,7 +11,7 @@
 // Strict JSON reading for project files: keeps key order, notices repeated keys (which a plain
 // parse would silently collapse) and turns syntax errors into a Russian message with the line
 // and column a text editor shows.
-namespace fervandix::cli {
+namespace fervandix::project {
 
 struct JsonSyntaxError {
     std::size_t line = 0;   // 1-based
@@ -34,4 +34,4 @@ std::string child_place(std::string_view parent, std::string_view key);
 // Place of an array element: "pipes", 3 -> "pipes[3]".
 std::string element_place(std::string_view parent, std::size_t index);
 
-} // namespace fervandix::cli
+} // namespace fervandix::project

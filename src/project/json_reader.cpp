@@ -1,4 +1,4 @@
-#include "cli/json_reader.h"
+#include "project/json_reader.h"
 
 #include "utils/text_utils.h"
 
@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-namespace fervandix::cli {
+namespace fervandix::project {
 
 using nlohmann::ordered_json;
 
@@ -278,4 +278,4 @@ JsonDocument read_json(std::string_view text) {
     return doc;
 }
 
-} // namespace fervandix::cli
+} // namespace fervandix::project

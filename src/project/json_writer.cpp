@@ -1,10 +1,10 @@
-#include "cli/json_writer.h"
+#include "project/json_writer.h"
 
 #include "utils/number_format.h"
 
 #include <cmath>
 
-namespace fervandix::cli {
+namespace fervandix::project {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string write_json(const nlohmann::ordered_json& value, int indent) {
     return out;
 }
 
-} // namespace fervandix::cli
+} // namespace fervandix::project

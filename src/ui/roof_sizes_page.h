@@ -1,0 +1,94 @@
+#pragma once
+
+#include "models/roof_models.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace fervandix::ui {
+
+class FastToolButton;
+
+// What the roof input page asks of the window that owns it.
+class RoofPageHost {
+  public:
+    virtual ~RoofPageHost() = default;
+    // Adds a segment from the page; true when one was added.
+    virtual bool calculate() = 0;
+    virtual void goto_page(int index) = 0;
+
+  protected:
+    RoofPageHost() = default;
+    RoofPageHost(const RoofPageHost&) = default;
+    RoofPageHost& operator=(const RoofPageHost&) = default;
+};
+
+// The input form of one roof area or drainage run. The type switch shows either the roof rows
+// (length, width) or the drainage rows (downpipe and gutter sizes, count, return); hidden rows
+// keep their values. The page holds no segment.
+class RoofSizesPage : public QWidget {
+    Q_OBJECT
+  public:
+    // Segment types in the order of the type switch.
+    static constexpr int TYPE_ROOF = 0;
+    static constexpr int TYPE_DRAINAGE = 1;
+
+    explicit RoofSizesPage(RoofPageHost* parent_window = nullptr, QWidget* parent = nullptr);
+
+    // The form as a record: the name trimmed, the other type's fields zero (false), the heat
+    // demand per square metre fixed. `diameter_mm` is not entered and stays 0; the window
+    // derives it.
+    models::RoofSegment get_data() const;
+    // Drainage needs a downpipe or a gutter length above zero; a roof always has a length.
+    bool validate() const;
+    // Start values everywhere except the segment type, which stays.
+    void clear();
+    // Shows `segment`; a value outside a field's range shows as the nearest bound.
+    void load_data(const models::RoofSegment& segment);
+    // The add action: checks the form, then asks the window to add the segment and shows the
+    // result page when it did.
+    void on_calculate();
+    // Shows the rows of the type at `index` (none for any other index).
+    void on_type_changed(int index);
+
+    bool is_drainage() const;
+
+    RoofPageHost* parent_window = nullptr;
+    // Minimum width of every input field, pixels.
+    static constexpr int L_stroki = 400;
+
+    QLineEdit* name = nullptr;
+    QComboBox* segment_type = nullptr;
+    QDoubleSpinBox* temp = nullptr;
+    FastToolButton* temp_hint_btn = nullptr;
+    QDoubleSpinBox* temp_lower = nullptr;
+    QLabel* lbl_length = nullptr;
+    QDoubleSpinBox* length_mm = nullptr;
+    QLabel* lbl_width = nullptr;
+    QDoubleSpinBox* width_mm = nullptr;
+    QLabel* lbl_downpipe_diam = nullptr;
+    QDoubleSpinBox* downpipe_diameter = nullptr;
+    QLabel* lbl_downpipe_len = nullptr;
+    QDoubleSpinBox* downpipe_length = nullptr;
+    QLabel* lbl_gutter_diam = nullptr;
+    QDoubleSpinBox* gutter_diameter = nullptr;
+    QLabel* lbl_gutter_len = nullptr;
+    QDoubleSpinBox* gutter_length = nullptr;
+    QLabel* lbl_downpipe_count = nullptr;
+    QSpinBox* downpipe_count = nullptr;
+    QLabel* lbl_with_return = nullptr;
+    QCheckBox* with_return_chk = nullptr;
+    QPushButton* btn_clear = nullptr;
+
+  private:
+    void _setup_ui();
+};
+
+} // namespace fervandix::ui

@@ -1,0 +1,278 @@
+#include "app/run_code.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The child side: the real run_code, driven from a timer that the application object starts as
+// soon as it exists. It answers the dialogs one step at a time and prints what it saw.
+namespace child {
+
+std::string scenario;
+std::vector<std::function<bool()>> steps;
+std::size_t step = 0;
+bool first_tick = true;
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QDialog* modal_titled(const QString& title) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title ? dialog
+                                                                                      : nullptr;
+}
+
+QAbstractButton* button(QWidget* in, const QString& text) {
+    for (auto* b : in->findChildren<QAbstractButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QMainWindow* visible_workspace() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<QMainWindow*>(w); main != nullptr && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
+int segment_count(QMainWindow* window) {
+    auto* list = window->findChild<QListWidget*>();
+    return list == nullptr ? -1 : list->count();
+}
+
+void report_start_up() {
+    QSplashScreen* splash = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* s = qobject_cast<QSplashScreen*>(w); s != nullptr && s->isVisible())
+            splash = s;
+    }
+    say(QStringLiteral("icon %1").arg(QApplication::windowIcon().isNull() ? 0 : 1));
+    say(QStringLiteral("name %1").arg(QCoreApplication::applicationName()));
+    say(QStringLiteral("style %1").arg(QApplication::style()->name()));
+    say(QStringLiteral("palette %1 %2")
+            .arg(QApplication::palette().color(QPalette::Highlight).name(),
+                 QApplication::palette().color(QPalette::AlternateBase).name()));
+    if (splash == nullptr) {
+        say(QStringLiteral("no splash"));
+        return;
+    }
+    const bool centred = splash->frameGeometry().center() ==
+                         QGuiApplication::primaryScreen()->availableGeometry().center();
+    say(QStringLiteral("splash %1 %2 %3 %4")
+            .arg(splash->pixmap().height())
+            .arg(splash->windowFlags().testFlag(Qt::FramelessWindowHint) ? 1 : 0)
+            .arg(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? 1 : 0)
+            .arg(centred ? 1 : 0));
+}
+
+void tick() {
+    if (first_tick) {
+        first_tick = false;
+        report_start_up();
+    }
+    if (step < steps.size() && steps[step]())
+        ++step;
+}
+
+bool accept_disclaimer() {
+    if (QDialog* d = modal_titled(QStringLiteral("Предупреждение"))) {
+        say(QStringLiteral("disclaimer"));
+        button(d, QStringLiteral("Я понимаю это"))->click();
+        return true;
+    }
+    return false;
+}
+
+bool choose(const QString& text) {
+    if (QDialog* d = modal_titled(QStringLiteral("Выбор расчёта"))) {
+        say(QStringLiteral("start"));
+        button(d, text)->click();
+        return true;
+    }
+    return false;
+}
+
+void build_steps() {
+    static QPointer<QMainWindow> first;
+    if (scenario == "decline") {
+        steps.push_back([] {
+            if (QDialog* d = modal_titled(QStringLiteral("Предупреждение"))) {
+                say(QStringLiteral("disclaimer"));
+                d->close();
+                return true;
+            }
+            return false;
+        });
+        return;
+    }
+    steps.push_back(accept_disclaimer);
+    if (scenario == "cancel-start") {
+        steps.push_back([] {
+            if (QDialog* d = modal_titled(QStringLiteral("Выбор расчёта"))) {
+                say(QStringLiteral("start"));
+                d->close();
+                return true;
+            }
+            return false;
+        });
+        return;
+    }
+    // "workspaces": back to the start and cancel, then the same mode again.
+    steps.push_back([] { return choose(QStringLiteral("Расчёт труб")); });
+    steps.push_back([] {
+        first = visible_workspace();
+        if (!first)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            QAbstractButton* next = button(first, QStringLiteral("Далее →"));
+            if (next == nullptr || next->isHidden())
+                next = button(first, QStringLiteral("Завершить и рассчитать"));
+            next->click();
+        }
+        say(QStringLiteral("pipes %1").arg(segment_count(first)));
+        button(first, QStringLiteral("Вернуться к выбору поверхности"))->click();
+        return true;
+    });
+    steps.push_back([] {
+        if (QDialog* d = modal_titled(QStringLiteral("Выбор расчёта"))) {
+            say(QStringLiteral("start, workspace %1").arg(first->isVisible() ? "shown" : "hidden"));
+            // As the window manager's close button does it: through the native window.
+            d->windowHandle()->close();
+            return true;
+        }
+        return false;
+    });
+    steps.push_back([] {
+        QMainWindow* shown = visible_workspace();
+        if (shown == nullptr)
+            return false;
+        say(QStringLiteral("back %1 %2")
+                .arg(shown == first ? "same" : "other")
+                .arg(segment_count(shown)));
+        button(shown, QStringLiteral("Вернуться к выбору поверхности"))->click();
+        return true;
+    });
+    steps.push_back([] { return choose(QStringLiteral("Расчёт труб")); });
+    steps.push_back([] {
+        QMainWindow* shown = visible_workspace();
+        if (shown == nullptr)
+            return false;
+        say(QStringLiteral("again %1 %2 %3")
+                .arg(first.isNull() ? "released" : "kept")
+                .arg(shown == first ? "same" : "new")
+                .arg(segment_count(shown)));
+        first = shown;
+        button(shown, QStringLiteral("Вернуться к выбору поверхности"))->click();
+        return true;
+    });
+    steps.push_back([] { return choose(QStringLiteral("Расчёт кровли/водостоков/желобов")); });
+    steps.push_back([] {
+        QMainWindow* shown = visible_workspace();
+        if (shown == nullptr)
+            return false;
+        say(QStringLiteral("roof %1 %2")
+                .arg(first.isNull() ? "pipes released" : "pipes kept")
+                .arg(QString::fromLatin1(shown->metaObject()->className())));
+        QCoreApplication::exit(7);
+        return true;
+    });
+}
+
+void start_driver() {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, &tick);
+    timer->start(20);
+}
+
+} // namespace child
+
+class TestRunCode : public QObject {
+    Q_OBJECT
+  private slots:
+    void scenarios_data();
+    void scenarios();
+};
+
+void TestRunCode::scenarios_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("logo");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList no_logo = {"icon 0", "name ВАЛМО РУС", "style fusion",
+                                 "palette #0078d7 #f0f0f0", "no splash"};
+    const QStringList logo = {"icon 1", "name ВАЛМО РУС", "style fusion", "palette #0078d7 #f0f0f0",
+                              "splash 260 1 1 1"};
+    QTest::newRow("disclaimer declined, no logo")
+        << "decline" << false << 0 << (no_logo + QStringList{"disclaimer"});
+    QTest::newRow("disclaimer declined after the splash")
+        << "decline" << true << 0 << (logo + QStringList{"disclaimer"});
+    QTest::newRow("start dialog closed, no logo")
+        << "cancel-start" << false << 0 << (no_logo + QStringList{"disclaimer", "start"});
+    QTest::newRow("back to the start, cancel, the same mode again, then roof")
+        << "workspaces" << true << 7
+        << (logo + QStringList{"disclaimer", "start", "pipes 1", "start, workspace hidden",
+                               "back same 1", "start", "again released new 0", "start",
+                               "roof pipes released fervandix::ui::RoofMainWindow"});
+}
+
+void TestRunCode::scenarios() {
+    QFETCH(QString, scenario);
+    QFETCH(bool, logo);
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QProcess child;
+    // The logo is looked up beside the program and then in the working folder.
+    child.setWorkingDirectory(logo ? QStringLiteral(FERVANDIX_SOURCE_DIR) : empty.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--scenario", scenario});
+    QVERIFY(child.waitForStarted(10000));
+    const bool finished = child.waitForFinished(30000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(finished, qPrintable("the program did not end; it printed:\n" + out));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QTEST(child.exitCode(), "status");
+    QTEST(out.split('\n', Qt::SkipEmptyParts), "lines");
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--scenario") == 0) {
+        child::scenario = argv[2];
+        child::build_steps();
+        qAddPreRoutine(child::start_driver);
+        return run_code(1, argv);
+    }
+    QCoreApplication app(argc, argv);
+    TestRunCode test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_run_code.moc"

@@ -1,0 +1,462 @@
+#include "cli/calculate_project.h"
+#include "cli/cli_app.h"
+#include "models/input_fields.h"
+#include "models/safe_calculation.h"
+#include "project/json_writer.h"
+#include "project/project_file.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace fervandix;
+using models::RoofSegment;
+using models::Segment;
+using project::Project;
+
+Q_DECLARE_METATYPE(fervandix::project::Project)
+
+class TestProject : public QObject {
+    Q_OBJECT
+  private slots:
+    void saved_and_opened_data();
+    void saved_and_opened();
+    void file_layout();
+    void reads_files_without_header();
+    void refused_data();
+    void refused();
+    void refused_files();
+    void limits_are_inclusive();
+    void save_refuses_what_would_not_open();
+    void save_without_write_permission();
+};
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QStringList qlist(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const auto& s : v) {
+        out << qs(s);
+    }
+    return out;
+}
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+bool write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The fields whose doubles differ in any bit (== takes -0.0 for 0.0), by name.
+template <class R, std::size_t N>
+QStringList changed_bits(const R& a, const R& b,
+                         const std::array<models::InputField<R>, N>& fields) {
+    QStringList out;
+    for (const auto& f : fields) {
+        if (const auto* member = std::get_if<double R::*>(&f.member);
+            member != nullptr &&
+            std::bit_cast<std::uint64_t>(a.**member) != std::bit_cast<std::uint64_t>(b.**member)) {
+            out << QString::fromUtf8(f.key.data(), qsizetype(f.key.size()));
+        }
+    }
+    return out;
+}
+
+RoofSegment roof(std::string name, double width_mm, double length_mm) {
+    RoofSegment r = models::default_roof(false);
+    r.name = std::move(name);
+    r.width_mm = width_mm;
+    r.length_mm = length_mm;
+    return r;
+}
+
+RoofSegment drainage(std::string name, int downpipes) {
+    RoofSegment r = models::default_roof(true);
+    r.name = std::move(name);
+    r.downpipe_count = downpipes;
+    return r;
+}
+
+} // namespace
+
+void TestProject::saved_and_opened_data() {
+    QTest::addColumn<Project>("workspace");
+
+    const Segment d = models::default_segment();
+    // The large-pipe case fails with a spiral and succeeds straight with three strands.
+    const Segment wide = d.with({.diameter_mm = 530.0,
+                                 .length_mm = 50000.0,
+                                 .ins_thick_mm = 40.0,
+                                 .ins_lambda = 0.05,
+                                 .t_req = 5.0,
+                                 .t_prod_max = 50.0,
+                                 .t_env_min = -50.0,
+                                 .t_exposure_max = 80.0});
+    Project pipes;
+    pipes.pipes = {
+        d.with({.name = "Линия 1", .length_mm = 500000.0, .valves = 5.0, .drains = 2.0}),
+        wide.with({.name = "Стояк, три нити"}),
+        wide.with({.name = "Спираль", .spiral_k_max = 1.5}),
+        // Reals that only survive a shortest round-trip spelling, and a name of the longest
+        // length in two-byte characters.
+        d.with({.name = repeated("Ж", 200),
+                .diameter_mm = 57.1 + 0.2,
+                .length_mm = 49999999.99999999,
+                .wall_mm = 0.7 + 0.1,
+                .ins_material = "Другое",
+                .ins_lambda = 1.0 / 3.0,
+                .t_req = 1e-7,
+                .t_env_min = -1e-7,
+                .jacket = "Фторполимер",
+                .safety_factor = 1.15,
+                .strands = 2,
+                .two_strands_one_run = true,
+                .burial_depth_m = -0.0,
+                .supports = 100000.0}),
+    };
+    QTest::newRow("pipes: sections, strands, a failing segment, awkward reals") << pipes;
+
+    Project roofs;
+    RoofSegment awkward = roof("Навес «Юг»", 333.3, 12345.678);
+    awkward.temp = 0.1 + 0.2;
+    awkward.temp_lower = -0.0;
+    awkward.heat_loss_per_m = 1.0 / 3.0;
+    roofs.roofs = {roof("Кровля", 1000.0, 7000.0), awkward};
+    QTest::newRow("roofs") << roofs;
+
+    Project drains;
+    RoofSegment wide_pipe = drainage("Водосток 2", 2);
+    wide_pipe.downpipe_diameter_mm = 150.0;
+    wide_pipe.diameter_mm = 150.0;
+    wide_pipe.two_threads = false;
+    RoofSegment gutter_only = drainage("Желоб", 0);
+    gutter_only.downpipe_length_mm = 0.0; // as the window holds it once its result was shown
+    drains.roofs = {drainage("Водосток 1", 3), wide_pipe, gutter_only};
+    QTest::newRow("drainage with several downpipes") << drains;
+
+    Project both;
+    both.pipes = {pipes.pipes[0], d.with({.name = "Кровля"})};
+    both.roofs = {roofs.roofs[0], drains.roofs[0]};
+    QTest::newRow("pipes and roofs, a name in both lists") << both;
+
+    QTest::newRow("empty") << Project{};
+}
+
+void TestProject::saved_and_opened() {
+    QFETCH(Project, workspace);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Цех №1.fervandix").toStdString();
+    const ooxml::Status saved = project::save_project_file(path, workspace);
+    QVERIFY2(saved.ok(), saved.ok() ? "" : saved.error().message.c_str());
+
+    const project::ProjectReading opened = project::open_project_file(path);
+    QCOMPARE(qlist(opened.errors), QStringList());
+    QVERIFY(opened.project == workspace);
+    for (std::size_t i = 0; i < workspace.pipes.size(); ++i) {
+        QCOMPARE(changed_bits(workspace.pipes[i], opened.project.pipes[i], models::PIPE_FIELDS),
+                 QStringList());
+    }
+    for (std::size_t i = 0; i < workspace.roofs.size(); ++i) {
+        QCOMPARE(changed_bits(workspace.roofs[i], opened.project.roofs[i], models::ROOF_FIELDS),
+                 QStringList());
+    }
+    // Saving what was opened writes the same bytes: the sign of a zero and every last digit
+    // came back.
+    const QByteArray first = read_bytes(qs(path));
+    QCOMPARE(QByteArray::fromStdString(project::project_to_text(opened.project)), first);
+
+    for (std::size_t i = 0; i < workspace.pipes.size(); ++i) {
+        const auto before = models::calculate_pipe(workspace.pipes[i]);
+        const auto after = models::calculate_pipe(opened.project.pipes[i]);
+        QVERIFY(before.ok() && after.ok());
+        QVERIFY(*before.result == *after.result);
+    }
+    for (std::size_t i = 0; i < workspace.roofs.size(); ++i) {
+        RoofSegment a = workspace.roofs[i];
+        RoofSegment b = opened.project.roofs[i];
+        const auto before = models::calculate_roof(a);
+        const auto after = models::calculate_roof(b);
+        QVERIFY(before.ok() && after.ok());
+        QVERIFY(*before.result == *after.result);
+    }
+
+    // The tool on the saved file prints the results of the records the workspace holds.
+    Project held = workspace;
+    const cli::ProjectResults expected = cli::calculate_project(held);
+    QCOMPARE(qlist(expected.errors), QStringList());
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    QCOMPARE(cli::run({"calc", path}, in, out, err), cli::EXIT_OK);
+    QCOMPARE(qs(err.str()), QString());
+    QCOMPARE(qs(out.str()), qs(project::write_json(expected.output) + "\n"));
+}
+
+void TestProject::file_layout() {
+    Project p;
+    p.pipes = {models::default_segment("Линия 1").with({.valves = 2.0, .drains = 1.0})};
+    p.roofs = {drainage("Водосток", 3)};
+    QCOMPARE(qs(project::project_to_text(p)), QString::fromUtf8(R"({
+  "format": "fervandix-project",
+  "version": 1,
+  "pipes": [
+    {
+      "name": "Линия 1",
+      "diameter_mm": 50.0,
+      "length_mm": 20000.0,
+      "wall_mm": 3.0,
+      "ins_material": "Минеральная вата",
+      "ins_thick_mm": 30.0,
+      "ins_lambda": 0.05,
+      "t_req": 20.0,
+      "t_prod_max": 60.0,
+      "t_env_min": -30.0,
+      "t_env_max": 30.0,
+      "t_exposure_max": 120.0,
+      "t_min_on": -20.0,
+      "jacket": "Термопласт",
+      "safety_factor": 1.2,
+      "strands": 1,
+      "two_strands_one_run": false,
+      "spiral_k_max": 1.0,
+      "burial_depth_m": 0.0,
+      "valves": 2,
+      "supports": 0,
+      "flanges": 0,
+      "drains": 1
+    }
+  ],
+  "roofs": [
+    {
+      "name": "Водосток",
+      "gutter": true,
+      "width_mm": 0.0,
+      "length_mm": 0.0,
+      "downpipe_diameter_mm": 100.0,
+      "downpipe_length_mm": 3000.0,
+      "gutter_diameter_mm": 125.0,
+      "gutter_length_mm": 10000.0,
+      "downpipe_count": 3,
+      "heat_loss_per_m": 300.0,
+      "temp": 5.0,
+      "temp_lower": -5.0,
+      "two_threads": true
+    }
+  ]
+}
+)"));
+    QCOMPARE(qs(project::project_to_text(Project{})),
+             QString("{\n  \"format\": \"fervandix-project\",\n  \"version\": 1,\n"
+                     "  \"pipes\": [],\n  \"roofs\": []\n}\n"));
+}
+
+void TestProject::reads_files_without_header() {
+    const project::ProjectReading opened = project::open_project_file(FERVANDIX_EXAMPLE_PROJECT);
+    QCOMPARE(qlist(opened.errors), QStringList());
+    QCOMPARE(opened.project.pipes.size(), std::size_t(3));
+    QCOMPARE(qs(opened.project.pipes[2].name), QString("Участок 3"));
+    QCOMPARE(opened.project.roofs.size(), std::size_t(2));
+    // Derived on reading: the downpipe diameter for drainage, nothing for a roof.
+    QCOMPARE(opened.project.roofs[0].diameter_mm, 0.0);
+    QCOMPARE(opened.project.roofs[1].diameter_mm, 100.0);
+}
+
+void TestProject::refused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected"); // every error, without the file's name
+
+    QTest::newRow("newer version: nothing else is looked at")
+        << QByteArray(R"({"format": "fervandix-project", "version": 2, "pipes": [{"colour": 1}],
+                         "layers": []})")
+        << QStringList{"version: проект записан более новой версией программы (версия формата "
+                       "2); эта версия открывает проекты версии 1"};
+    QTest::newRow("another format")
+        << QByteArray(R"({"format": "drawing", "version": 1, "pipes": []})")
+        << QStringList{"format: файл не является проектом: формат «drawing», ожидается "
+                       "«fervandix-project»"};
+    QTest::newRow("version not whole")
+        << QByteArray(R"({"version": 1.5})") << QStringList{"version: ожидается целое число"};
+    QTest::newRow("version zero") << QByteArray(R"({"version": 0, "pipes": []})")
+                                  << QStringList{"version: значение 0 вне диапазона от 1 до 1"};
+    QTest::newRow("more than 5 000 segments in both lists")
+        << "{\"pipes\": [" + QByteArrayList(4000, "{}").join(',') + "], \"roofs\": [" +
+               QByteArrayList(1001, "{}").join(',') + "]}"
+        << QStringList{"проект: участков 5 001, допустимо не более 5 000"};
+    QTest::newRow("name longer than 200 characters, control characters in names")
+        << QByteArray::fromStdString(R"({"pipes": [{"name": ")" + repeated("Ж", 201) +
+                                     R"("}], "roofs": [{"name": "Цех\t1"}, {"name": "A)" +
+                                     "\xC2\x85" + R"(B"}]})")
+        << QStringList{"pipes[0].name: имя длиннее 200 знаков (201)",
+                       "roofs[0].name: имя содержит управляющие символы",
+                       "roofs[1].name: имя содержит управляющие символы"};
+    QTest::newRow("duplicate names, trimmed and case folded")
+        << QByteArray(R"({"pipes": [{"name": "Цех"}, {"name": " цЕХ "}]})")
+        << QStringList{"pipes[1].name: Участок с названием «цЕХ» уже существует."};
+    QTest::newRow("wrong type and value out of range")
+        << QByteArray(R"({"version": 1, "roofs": [{"width_mm": "500", "temp": 21}]})")
+        << QStringList{"roofs[0].width_mm: ожидается число",
+                       "roofs[0].temp: значение 21.0 вне диапазона от -20.0 до 20.0"};
+    QTest::newRow("not JSON") << QByteArray("{\"pipes\": [")
+                              << QStringList{"строка 1, столбец 12: некорректный JSON: "
+                                             "неожиданный конец данных"};
+}
+
+void TestProject::refused() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("проект.fervandix");
+    QVERIFY(write_bytes(path, content));
+    const project::ProjectReading opened = project::open_project_file(path.toStdString());
+    QStringList named;
+    for (const QString& line : expected) {
+        named << "«" + path + "»: " + line;
+    }
+    QCOMPARE(qlist(opened.errors), named);
+    QVERIFY(opened.project == Project{});
+}
+
+void TestProject::refused_files() {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("нет.fervandix");
+    QCOMPARE(qlist(project::open_project_file(missing.toStdString()).errors),
+             QStringList{"не удалось открыть файл «" + missing + "»: нет такого файла или папки"});
+
+    // Refused by its size alone: the content (zeros) is never parsed.
+    const QString large = dir.filePath("большой.fervandix");
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(project::MAX_FILE_SIZE) + 1));
+    file.close();
+    const project::ProjectReading opened = project::open_project_file(large.toStdString());
+    QCOMPARE(qlist(opened.errors),
+             QStringList{"«" + large + "»: файл больше 16 МиБ, проект не открыт"});
+    QVERIFY(opened.project == Project{});
+}
+
+void TestProject::limits_are_inclusive() {
+    const project::ProjectReading full = project::read_project_text(
+        "{\"pipes\": [" + QByteArrayList(4000, "{}").join(',').toStdString() + "], \"roofs\": [" +
+        QByteArrayList(1000, "{}").join(',').toStdString() + "]}");
+    QCOMPARE(qlist(full.errors), QStringList());
+    QCOMPARE(full.project.pipes.size() + full.project.roofs.size(), project::MAX_SEGMENTS);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ровно 16 МиБ.fervandix");
+    QByteArray content = "{}";
+    content.append(qsizetype(project::MAX_FILE_SIZE) - content.size(), ' ');
+    QVERIFY(write_bytes(path, content));
+    QCOMPARE(qlist(project::open_project_file(path.toStdString()).errors), QStringList());
+}
+
+void TestProject::save_refuses_what_would_not_open() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("проект.fervandix");
+    QVERIFY(write_bytes(path, "old content"));
+    Project p;
+    p.pipes = {models::default_segment("Линия 1"), models::default_segment(repeated("ж", 201))};
+    const ooxml::Status saved = project::save_project_file(path.toStdString(), p);
+    QVERIFY(!saved.ok());
+    QCOMPARE(qs(saved.error().message),
+             QString("проект не записан: pipes[1].name: имя длиннее 200 знаков (201)"));
+    QCOMPARE(read_bytes(path), QByteArray("old content"));
+
+    // Into a folder that does not exist: the writer's reason, in Russian, naming the file.
+    const QString nowhere = dir.filePath("нет/проект.fervandix");
+    const ooxml::Status failed = project::save_project_file(nowhere.toStdString(), Project{});
+    QVERIFY(!failed.ok());
+    QCOMPARE(failed.error().kind, ooxml::ErrorKind::Other);
+    QCOMPARE(qs(failed.error().message),
+             "не удалось записать файл «" + nowhere + "»: нет такого файла или папки");
+}
+
+namespace {
+
+// The unprivileged half of save_without_write_permission: saves an empty project to the path
+// and reports the outcome through the exit status, the message on standard output.
+int save_into(const char* path) {
+    const ooxml::Status saved = project::save_project_file(path, Project{});
+    if (saved.ok()) {
+        return 0;
+    }
+    std::cout << saved.error().message << std::endl;
+    return saved.error().kind == ooxml::ErrorKind::AccessDenied ? 1 : 2;
+}
+
+} // namespace
+
+// A file its owner made read-only: the save is refused as AccessDenied, so that the window can
+// say why, and the old file stays.
+void TestProject::save_without_write_permission() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("проект.fervandix");
+    QVERIFY(write_bytes(path, "old content"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions::fromInt(0x4444)));
+    int outcome = -1;
+    QString message;
+    if (::geteuid() == 0) {
+        // Root ignores permission bits: the save runs as "nobody" in a copy of this program.
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(0x7777)));
+        QTemporaryDir bin_dir;
+        const QString program = bin_dir.filePath("test_project");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QVERIFY(QFile::setPermissions(bin_dir.path(), QFileDevice::Permissions::fromInt(0x7755)));
+        QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions::fromInt(0x7755)));
+        QProcess child;
+        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program,
+                                "--save-into", path});
+        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() > 2) {
+            QSKIP("cannot run the save as an unprivileged user");
+        }
+        outcome = child.exitCode();
+        message = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    } else {
+        outcome = save_into(path.toUtf8().constData());
+    }
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(0x7700)));
+    QVERIFY2(outcome == 1, qPrintable(QString::number(outcome) + " " + message));
+    if (!message.isEmpty()) {
+        QCOMPARE(message, "не удалось записать файл «" + path + "»: нет прав на запись");
+    }
+    QCOMPARE(read_bytes(path), QByteArray("old content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--save-into") == 0) {
+        return save_into(argv[2]);
+    }
+    QCoreApplication app(argc, argv);
+    TestProject test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_project.moc"

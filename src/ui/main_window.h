@@ -90,6 +90,8 @@ class MainWindow : public QMainWindow {
     void _export_ttr_all();
     void _export_specification();
     void _export_spec_all();
+    // "Как получено": the steps of the calculation of the segment whose result is shown.
+    void _show_how_obtained();
 
     // State, public so that the controller's tests and the window's tests can read it.
     std::vector<models::Segment> segments;
@@ -124,6 +126,7 @@ class MainWindow : public QMainWindow {
     QPushButton* btn_save_changes = nullptr;
     SegmentList* segment_list = nullptr;
     ResultPanel* result_panel = nullptr;
+    QPushButton* btn_how_obtained = nullptr;
     QPushButton* btn_download_questionnaire = nullptr;
     QPushButton* btn_download_ttr = nullptr;
     QPushButton* btn_download_spec = nullptr;
@@ -153,6 +156,9 @@ class MainWindow : public QMainWindow {
     void _export_with_choice(const QString& title, const QString& question,
                              void (MainWindow::*one)(), void (MainWindow::*all)());
     void _remember_export_dir(const QString& path);
+
+    // The segment whose result the panel shows, as it was calculated.
+    std::optional<models::Segment> _shown_segment;
 };
 
 } // namespace fervandix::ui

@@ -2,25 +2,44 @@
 
 #include "app/workspace_factory.h"
 #include "config/constants.h"
+#include "exporters/export_ui.h"
+#include "project/project_format.h"
 #include "ui/dialogs.h"
+#include "ui/main_window.h"
 #include "ui/resources.h"
+#include "ui/roof_main_window.h"
 #include "ui/start_dialog.h"
 #include "utils/resource_utils.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaMethod>
+#include <QMimeData>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QSettings>
 #include <QSplashScreen>
 #include <QString>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QUrl>
 
 namespace fervandix::app {
 
@@ -28,19 +47,66 @@ namespace {
 
 constexpr int SPLASH_HEIGHT = 260;
 
-// The workspace signal that leads back to the choice of calculation; every workspace window
-// declares it, whatever its class.
-QMetaMethod back_to_start_signal(const QObject* window) {
-    const QMetaObject* meta = window->metaObject();
-    const int index = meta->indexOfSignal("back_to_start()");
-    return index >= 0 ? meta->method(index) : QMetaMethod();
+const QString OPEN_TITLE = QStringLiteral("Открытие проекта");
+const QString SAVE_TITLE = QStringLiteral("Сохранение проекта");
+const QString RECENT_KEY = QStringLiteral("recent_projects");
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QSettings settings_store() {
+    return QSettings(QStringLiteral("ValmoRus"), QStringLiteral("Termaven"));
+}
+
+QString file_dialog(QWidget* parent, bool saving, const QString& start) {
+    QFileDialog dialog(parent, saving ? QStringLiteral("Сохранить проект")
+                                      : QStringLiteral("Открыть проект"));
+    dialog.setNameFilter(qs(project::FILE_FILTER));
+    dialog.setDefaultSuffix(qs(project::FILE_EXTENSION).mid(1));
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!start.isEmpty()) {
+        const QFileInfo info(start);
+        if (info.isDir()) {
+            dialog.setDirectory(start);
+        } else {
+            dialog.setDirectory(info.absolutePath());
+            if (saving) {
+                dialog.selectFile(info.fileName());
+            }
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().front();
+}
+
+// A local project file among dropped data, or empty.
+QString dropped_file(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return QString();
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return QString();
 }
 
 } // namespace
 
-AppController::AppController(int& argc, char** argv) {
-    _app = std::make_unique<QApplication>(argc, argv);
+AppController::AppController(QApplication& existing) : choose_file(file_dialog), _app(&existing) {
+    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
+}
+
+AppController::AppController(int& argc, char** argv) : choose_file(file_dialog) {
+    _owned_app = std::make_unique<QApplication>(argc, argv);
+    _app = _owned_app.get();
     ui::install_qt_translations();
+    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
     _app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     _setup_light_theme();
 
@@ -69,7 +135,13 @@ AppController::AppController(int& argc, char** argv) {
 }
 
 AppController::~AppController() {
-    delete _window;
+    if (_window) {
+        // The window's own ending is none of the controller's business: no question, no filter.
+        _window->removeEventFilter(this);
+        QMainWindow* window = _window;
+        _window = nullptr;
+        delete window;
+    }
     delete _splash;
     // The application object goes last, after every widget.
 }
@@ -119,11 +191,34 @@ void AppController::show_disclaimer() {
         _splash = nullptr;
     }
     ui::DisclaimerDialog disclaimer;
-    if (_exec_dialog(disclaimer) == QDialog::Accepted) {
-        start_main();
-    } else {
+    if (_exec_dialog(disclaimer) != QDialog::Accepted) {
         _quit();
+        return;
     }
+    const QString file = _command_line_file();
+    if (file.isEmpty() || !_start_with_file(file)) {
+        start_main();
+    }
+}
+
+QString AppController::_command_line_file() const {
+    // The first argument after the program; the application object has taken its own options.
+    const QStringList arguments = QCoreApplication::arguments();
+    return arguments.size() > 1 ? arguments.at(1) : QString();
+}
+
+bool AppController::_start_with_file(const QString& path) {
+    if (!_load(path)) {
+        return false;
+    }
+    if (!_session.project.pipes.empty()) {
+        open_workspace(QStringLiteral("pipes"));
+    } else if (!_session.project.roofs.empty()) {
+        open_workspace(QStringLiteral("roof"));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void AppController::start_main() {
@@ -144,34 +239,354 @@ void AppController::start_main() {
         return;
     }
 
-    if (_window) {
-        const QMetaMethod signal = back_to_start_signal(_window);
-        if (signal.isValid()) {
-            QObject::disconnect(_window, signal, nullptr, QMetaMethod());
-        }
-        QMainWindow* old = _window;
-        _window = nullptr;
-        // Closing the old window must not end the program: the new one is not shown yet.
-        const bool quit_on_last = QApplication::quitOnLastWindowClosed();
-        QApplication::setQuitOnLastWindowClosed(false);
-        old->close();
-        QApplication::setQuitOnLastWindowClosed(quit_on_last);
-        delete old;
-    }
+    open_workspace(mode);
+}
 
-    _window = create_workspace(mode);
-    if (_window) {
-        const QMetaMethod signal = back_to_start_signal(_window);
-        const QMetaMethod slot =
-            metaObject()->method(metaObject()->indexOfSlot("return_to_start_dialog()"));
-        if (signal.isValid() && slot.isValid()) {
-            QObject::connect(_window, signal, this, slot);
-        }
-        _window->show();
-    } else {
-        // Only the start dialog's two modes exist; anything else ends like a declined choice.
-        _quit();
+void AppController::_close_workspace() {
+    if (!_window) {
+        return;
     }
+    _window->removeEventFilter(this);
+    QObject::disconnect(_window, nullptr, this, nullptr);
+    QObject::disconnect(_window, nullptr, &_session, nullptr);
+    QMainWindow* old = _window;
+    _window = nullptr;
+    // Closing the old window must not end the program: the new one is not shown yet.
+    const bool quit_on_last = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    old->close();
+    QApplication::setQuitOnLastWindowClosed(quit_on_last);
+    // The old window may be the one whose menu asked for the new one.
+    old->deleteLater();
+}
+
+void AppController::open_workspace(const QString& mode) {
+    _close_workspace();
+    _window = create_workspace(mode, _session.project);
+    if (!_window) {
+        // Only the start dialog's two modes exist; anything else ends like a declined choice.
+        _mode.clear();
+        _quit();
+        return;
+    }
+    _mode = mode;
+    _base_title = _window->windowTitle();
+    // Both lists together keep to the limit of an opened project, so a save is never refused.
+    const std::size_t pipes = _session.project.pipes.size();
+    const std::size_t roofs = _session.project.roofs.size();
+    if (auto* pipe_window = qobject_cast<ui::MainWindow*>(_window)) {
+        pipe_window->max_segments =
+            project::MAX_SEGMENTS > roofs ? project::MAX_SEGMENTS - roofs : 0;
+    } else if (auto* roof_window = qobject_cast<ui::RoofMainWindow*>(_window)) {
+        roof_window->max_segments =
+            project::MAX_SEGMENTS > pipes ? project::MAX_SEGMENTS - pipes : 0;
+        if (_export_ui) {
+            roof_window->use_export_ui(_export_ui);
+        }
+    }
+    if (prepare_workspace) {
+        prepare_workspace(_window);
+    }
+    _add_file_menu(_window);
+    // The menu bar comes on top of the content's own minimum.
+    _window->setMinimumHeight(_window->minimumHeight() + _window->menuBar()->sizeHint().height());
+    _window->setAcceptDrops(true);
+    _window->installEventFilter(this);
+    _update_title();
+    const QMetaObject* meta = _window->metaObject();
+    const QMetaMethod back = meta->method(meta->indexOfSignal("back_to_start()"));
+    const QMetaMethod changed = meta->method(meta->indexOfSignal("project_changed()"));
+    const QMetaMethod slot =
+        metaObject()->method(metaObject()->indexOfSlot("return_to_start_dialog()"));
+    const QMetaMethod mark =
+        _session.metaObject()->method(_session.metaObject()->indexOfMethod("mark_changed()"));
+    if (back.isValid() && slot.isValid()) {
+        QObject::connect(_window, back, this, slot);
+    }
+    if (changed.isValid() && mark.isValid()) {
+        QObject::connect(_window, changed, &_session, mark);
+    }
+    show_list_from_start(_window);
+    _window->show();
+}
+
+void AppController::use_export_ui(std::shared_ptr<exporters::ExportUi> ui) {
+    _export_ui = std::move(ui);
+}
+
+void AppController::_add_file_menu(QMainWindow* window) {
+    QMenu* menu = window->menuBar()->addMenu(QStringLiteral("Файл"));
+    auto add = [&](const QString& text, const QKeySequence& keys, auto slot) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add(QStringLiteral("Новый проект"), QKeySequence(Qt::CTRL | Qt::Key_N),
+        [this] { new_project(); });
+    add(QStringLiteral("Открыть…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_project(); });
+    add(QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S),
+        [this] { save_project(); });
+    add(QStringLiteral("Сохранить как…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        [this] { save_project_as(); });
+    menu->addSeparator();
+    // The recent entries follow the separator and are rebuilt whenever the menu opens.
+    _fill_recent_menu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { _fill_recent_menu(menu); });
+}
+
+void AppController::_fill_recent_menu(QMenu* menu) {
+    const QList<QAction*> actions = menu->actions();
+    bool after_separator = false;
+    for (QAction* action : actions) {
+        if (after_separator) {
+            menu->removeAction(action);
+            action->deleteLater();
+        } else if (action->isSeparator()) {
+            after_separator = true;
+        }
+    }
+    const QStringList recent = recent_projects();
+    if (recent.isEmpty()) {
+        QAction* none = menu->addAction(QStringLiteral("Нет недавних проектов"));
+        none->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString path = recent.at(i);
+        QAction* action = menu->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        connect(action, &QAction::triggered, this, [this, path] { _open_recent(path); });
+    }
+}
+
+QStringList AppController::recent_projects() {
+    QStringList list = settings_store().value(RECENT_KEY).toStringList();
+    list.removeAll(QString());
+    while (list.size() > RECENT_COUNT) {
+        list.removeLast();
+    }
+    return list;
+}
+
+void AppController::_remember_recent(const QString& path) {
+    QSettings store = settings_store();
+    QStringList list = store.value(RECENT_KEY).toStringList();
+    list.removeAll(path);
+    list.prepend(path);
+    while (list.size() > RECENT_COUNT) {
+        list.removeLast();
+    }
+    store.setValue(RECENT_KEY, list);
+}
+
+void AppController::_forget_recent(const QString& path) {
+    QSettings store = settings_store();
+    QStringList list = store.value(RECENT_KEY).toStringList();
+    list.removeAll(path);
+    store.setValue(RECENT_KEY, list);
+}
+
+void AppController::_open_recent(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        QMessageBox::warning(_window, OPEN_TITLE,
+                             QStringLiteral("Файл «") + QDir::toNativeSeparators(path) +
+                                 QStringLiteral("» не найден. Он убран из списка недавних "
+                                                "проектов."));
+        _forget_recent(path);
+        return;
+    }
+    open_project_file(path);
+}
+
+void AppController::_update_title() {
+    if (!_window) {
+        return;
+    }
+    _window->setWindowTitle(_session.display_name() + QStringLiteral("[*] - ") + _base_title);
+    _window->setWindowModified(_session.is_modified());
+}
+
+project::Project AppController::_committed_project() const {
+    project::Project out = _session.project;
+    if (auto* pipe_window = qobject_cast<ui::MainWindow*>(_window.data())) {
+        out.pipes = pipe_window->committed_segments();
+    }
+    return out;
+}
+
+bool AppController::maybe_save() {
+    if (!_session.is_modified()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, SAVE_TITLE,
+                    QStringLiteral("Сохранить изменения в проекте «") + _session.display_name() +
+                        QStringLiteral("»?"),
+                    QMessageBox::NoButton, _window);
+    QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) {
+        return save_project();
+    }
+    return box.clickedButton() == discard;
+}
+
+bool AppController::new_project() {
+    if (!maybe_save()) {
+        return false;
+    }
+    _session.clear();
+    if (!_mode.isEmpty()) {
+        open_workspace(_mode);
+    }
+    return true;
+}
+
+bool AppController::open_project() {
+    if (!maybe_save()) {
+        return false;
+    }
+    const QString start =
+        _session.path().isEmpty() ? QDir::homePath() : QFileInfo(_session.path()).absolutePath();
+    const QString path = choose_file(_window, false, start);
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!_load(path)) {
+        return false;
+    }
+    open_workspace(_mode_for_opened());
+    return true;
+}
+
+bool AppController::open_project_file(const QString& path) {
+    if (!maybe_save()) {
+        return false;
+    }
+    if (!_load(path)) {
+        return false;
+    }
+    open_workspace(_mode_for_opened());
+    return true;
+}
+
+QString AppController::_mode_for_opened() const {
+    const QString pipes = QStringLiteral("pipes");
+    const QString roof = QStringLiteral("roof");
+    const bool has_pipes = !_session.project.pipes.empty();
+    const bool has_roofs = !_session.project.roofs.empty();
+    // The current workspace, unless only the other one has something to show.
+    if (_mode == roof) {
+        return !has_roofs && has_pipes ? pipes : roof;
+    }
+    return !has_pipes && has_roofs ? roof : pipes;
+}
+
+bool AppController::_load(const QString& path) {
+    if (const auto error = _session.open(path)) {
+        QMessageBox::warning(_window, OPEN_TITLE, *error);
+        return false;
+    }
+    _remember_recent(_session.path());
+    return true;
+}
+
+bool AppController::save_project() {
+    if (_session.path().isEmpty()) {
+        return save_project_as();
+    }
+    if (_session.changed_on_disk()) {
+        QMessageBox box(QMessageBox::Warning, SAVE_TITLE,
+                        QStringLiteral("Файл «") + QDir::toNativeSeparators(_session.path()) +
+                            QStringLiteral("» изменён другой программой после того, как проект "
+                                           "был открыт. Перезаписать его?"),
+                        QMessageBox::NoButton, _window);
+        QPushButton* overwrite =
+            box.addButton(QStringLiteral("Перезаписать"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() != overwrite) {
+            return false;
+        }
+    }
+    return _save_to(_session.path());
+}
+
+bool AppController::save_project_as() {
+    const QString start =
+        _session.path().isEmpty()
+            ? QDir(QDir::homePath()).filePath(_session.display_name() + qs(project::FILE_EXTENSION))
+            : _session.path();
+    QString path = choose_file(_window, true, start);
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!path.endsWith(qs(project::FILE_EXTENSION), Qt::CaseInsensitive)) {
+        path += qs(project::FILE_EXTENSION);
+    }
+    return _save_to(path);
+}
+
+bool AppController::_save_to(const QString& path) {
+    const ooxml::Status status = _session.save(path, _committed_project());
+    if (!status.ok()) {
+        if (!_export_ui) {
+            _export_ui = std::make_shared<exporters::QtExportUi>();
+        }
+        exporters::report_save_failure(*_export_ui, _window,
+                                       status.error().kind == ooxml::ErrorKind::AccessDenied,
+                                       QString::fromStdString(status.error().message));
+        return false;
+    }
+    _remember_recent(_session.path());
+    return true;
+}
+
+bool AppController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != _window.data()) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::Close:
+        if (!maybe_save()) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::LayoutRequest:
+        // A page shown for the first time may need more room than the minimum leaves it.
+        _window->setMinimumSize(_window->minimumSize().expandedTo(_window->minimumSizeHint()));
+        break;
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!dropped_file(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = dropped_file(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            // Opening replaces the window the event is delivered to: after the event.
+            QTimer::singleShot(0, this, [this, path] { open_project_file(path); });
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppController::return_to_start_dialog() {

@@ -1,26 +1,70 @@
 #pragma once
 
+#include "app/project_session.h"
+
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
 class QDialog;
+class QEvent;
+class QMenu;
 class QSplashScreen;
+
+namespace fervandix::exporters {
+class ExportUi;
+}
 
 namespace fervandix::app {
 
 // Start-up and the top level of the program: the light look, the logo as splash, the
-// disclaimer, the choice of calculation, and switching between the workspaces. The constructor
-// creates the application object and performs the whole start-up; run() runs the event loop.
+// disclaimer, the choice of calculation, and switching between the workspaces. Owns the open
+// project: each workspace edits its list of it, so switching modes loses nothing. The
+// constructor creates the application object and performs the whole start-up; run() runs the
+// event loop.
 class AppController : public QObject {
     Q_OBJECT
   public:
-    // `argc` must outlive the controller: the application object keeps a reference to it.
+    // `argc` must outlive the controller: the application object keeps a reference to it. A
+    // project file named on the command line is opened after the disclaimer.
     AppController(int& argc, char** argv);
+    // The controller of an application object that exists already, without the start-up: the
+    // workspaces are opened by open_workspace() (tests).
+    explicit AppController(QApplication& existing);
     ~AppController() override;
+
+    // Picks a project file: the parent, true for saving, the path to start from; an empty
+    // answer cancels. A file dialog with the project filter unless replaced (tests).
+    using ChooseFile = std::function<QString(QWidget*, bool, const QString&)>;
+    ChooseFile choose_file;
+    // Called on each new workspace before it shows its list (tests replace its calculation).
+    std::function<void(QMainWindow*)> prepare_workspace;
+    // The "Ошибка сохранения" box of the exports; the Qt one unless replaced (tests).
+    void use_export_ui(std::shared_ptr<exporters::ExportUi> ui);
+
+    // Replaces the workspace by a new one of `mode` ("pipes" or "roof") on the project's list,
+    // showing its first segment's result or its first page.
+    void open_workspace(const QString& mode);
+
+    // The "Файл" menu's commands. Each asks about unsaved changes first where they would be
+    // lost; false when the user cancelled or the command failed (the user has been told).
+    bool new_project();
+    bool open_project();
+    bool open_project_file(const QString& path);
+    bool save_project();
+    bool save_project_as();
+    // "Сохранить изменения в проекте «…»?": true when the caller may go on.
+    bool maybe_save();
+
+    // The most recent project files, newest first, at most RECENT_COUNT.
+    static QStringList recent_projects();
+    static constexpr int RECENT_COUNT = 5;
 
     // The event loop's result, or 0 at once when the user already declined before it started.
     int run();
@@ -28,13 +72,20 @@ class AppController : public QObject {
     void show_disclaimer();
     void start_main();
 
-    QApplication* app() const { return _app.get(); }
+    QApplication* app() const { return _app; }
     // The workspace window that currently exists (shown or hidden), or nothing.
     QMainWindow* window() const { return _window; }
     QSplashScreen* splash() const { return _splash; }
+    ProjectSession& session() { return _session; }
+    // The mode of the current workspace, empty without one.
+    const QString& mode() const { return _mode; }
 
   public slots:
     void return_to_start_dialog();
+
+  protected:
+    // The workspace's closing, and files dropped onto it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void _setup_light_theme();
@@ -45,8 +96,34 @@ class AppController : public QObject {
     // closing: the workspace may be hidden behind it, and the controller decides what follows.
     int _exec_dialog(QDialog& dialog);
 
-    std::unique_ptr<QApplication> _app;
+    void _close_workspace();
+    void _add_file_menu(QMainWindow* window);
+    void _fill_recent_menu(QMenu* menu);
+    void _open_recent(const QString& path);
+    void _update_title();
+    // Opens `path` into the project without asking; false after telling the user why not.
+    bool _load(const QString& path);
+    // The workspace an opened project is shown in: the current one, unless only the other list
+    // holds segments.
+    QString _mode_for_opened() const;
+    bool _save_to(const QString& path);
+    // The project as it stands outside an edit under way in the workspace.
+    project::Project _committed_project() const;
+    static void _remember_recent(const QString& path);
+    static void _forget_recent(const QString& path);
+    // A project file named on the command line, or empty.
+    QString _command_line_file() const;
+    // Opens the command-line file and the workspace of its content; true when a workspace is
+    // shown.
+    bool _start_with_file(const QString& path);
+
+    std::unique_ptr<QApplication> _owned_app;
+    QApplication* _app = nullptr;
+    ProjectSession _session;
+    std::shared_ptr<exporters::ExportUi> _export_ui;
     QPointer<QMainWindow> _window;
+    QString _mode;
+    QString _base_title;
     QSplashScreen* _splash = nullptr;
     bool _quit_requested = false;
 };

@@ -5,16 +5,6 @@
 
 namespace fervandix::exporters {
 
-namespace {
-
-const QString SAVE_ERROR_TITLE = QStringLiteral("Ошибка сохранения");
-const QString LOCKED_TEXT = QStringLiteral(
-    "Не удалось сохранить файл, так как он открыт в другой программе.\nЗакройте файл и "
-    "повторите попытку.");
-const QString FAILED_TEXT = QStringLiteral("Не удалось сохранить файл:\n");
-
-} // namespace
-
 ExportBase::ExportBase(QWidget* parent, std::shared_ptr<ExportUi> ui)
     : _ui(ui ? std::move(ui) : std::make_shared<QtExportUi>()), _parent(parent),
       _last_export_dir(QDir::homePath()), _assets_dir(documents::default_assets_dir()) {}
@@ -43,11 +33,8 @@ void ExportBase::_warn(const documents::Warning& warning) {
 }
 
 ExportOutcome ExportBase::_fail(const documents::Failure& failure, bool saving) {
-    if (saving && failure.locked)
-        _ui->critical(_parent, SAVE_ERROR_TITLE, LOCKED_TEXT);
-    else
-        _ui->critical(_parent, SAVE_ERROR_TITLE,
-                      FAILED_TEXT + QString::fromStdString(failure.reason));
+    report_save_failure(*_ui, _parent, saving && failure.locked,
+                        QString::fromStdString(failure.reason));
     return {false, QString()};
 }
 

@@ -30,4 +30,9 @@ class QtExportUi final : public ExportUi {
     void critical(QWidget* parent, const QString& title, const QString& text) override;
 };
 
+// The "Ошибка сохранения" box of a file that could not be written: its own words when the file
+// is held by another program or may not be written, the reason otherwise. The exports and the
+// project's "Сохранить" show the same box.
+void report_save_failure(ExportUi& ui, QWidget* parent, bool locked, const QString& reason);
+
 } // namespace fervandix::exporters

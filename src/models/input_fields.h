@@ -201,4 +201,11 @@ constexpr bool drainage_lengths_ok(double downpipe_length_mm, double gutter_leng
     return downpipe_length_mm > 0.0 || gutter_length_mm > 0.0;
 }
 
+// The same for a whole drainage run: without downpipes their length does not count (the
+// calculation sets it to 0), so the gutter must have a length.
+constexpr bool drainage_run_ok(int downpipe_count, double downpipe_length_mm,
+                               double gutter_length_mm) {
+    return drainage_lengths_ok(downpipe_count > 0 ? downpipe_length_mm : 0.0, gutter_length_mm);
+}
+
 } // namespace fervandix::models

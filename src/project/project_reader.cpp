@@ -329,10 +329,18 @@ void read_roof(Reader& r, const Json& obj, const std::string& at, std::size_t in
         roof.name = settle_name(roof.name, index);
     }
     roof.diameter_mm = gutter ? roof.downpipe_diameter_mm : 0.0;
-    if (gutter && !bad.count("downpipe_length_mm") && !bad.count("gutter_length_mm") &&
-        !models::drainage_lengths_ok(roof.downpipe_length_mm, roof.gutter_length_mm)) {
-        r.error(child_place(at, "gutter_length_mm"),
-                "у водостока длина водостока и длина желоба не могут быть обе равны 0");
+    if (gutter && !bad.count("downpipe_length_mm") && !bad.count("gutter_length_mm")) {
+        if (!models::drainage_lengths_ok(roof.downpipe_length_mm, roof.gutter_length_mm)) {
+            r.error(child_place(at, "gutter_length_mm"),
+                    "у водостока длина водостока и длина желоба не могут быть обе равны 0");
+        } else if (!bad.count("downpipe_count") &&
+                   !models::drainage_run_ok(roof.downpipe_count, roof.downpipe_length_mm,
+                                            roof.gutter_length_mm)) {
+            // The calculation drops the length of downpipes that are not there.
+            r.error(child_place(at, "gutter_length_mm"),
+                    "у водостока без водостоков (downpipe_count = 0) длина желоба не может быть "
+                    "равна 0");
+        }
     }
 }
 

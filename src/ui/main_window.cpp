@@ -85,8 +85,10 @@ models::Segment record_defaults() {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> export_ui)
-    : QMainWindow(parent), _last_export_dir(QDir::homePath()),
+MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> export_ui,
+                       std::vector<models::Segment>* list)
+    : QMainWindow(parent), segments(list != nullptr ? *list : _own_segments),
+      _last_export_dir(QDir::homePath()),
       docx_exporter(std::make_unique<exporters::DocxExporter>(this, export_ui)),
       excel_exporter(std::make_unique<exporters::ExcelExporter>(this, export_ui)),
       _choose_folder([](QWidget* owner, const QString& title, const QString& dir) {
@@ -131,6 +133,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> exp
     page_sizes = new SizesPage(stack);
     page_temp = new TemperaturePage(stack);
     page_extra = new ExtraParamsPage(stack);
+    page_sizes->name->setMaxLength(static_cast<int>(project::MAX_NAME_LENGTH));
     stack->addWidget(page_sizes);
     stack->addWidget(page_temp);
     stack->addWidget(page_extra);
@@ -206,9 +209,34 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> exp
         start = start.boundedTo(screen->availableGeometry().size() * 0.95);
     }
     resize(start.expandedTo(minimumSize()));
+
+    // A list given from outside may already hold segments: the name field proposes the next.
+    if (!segments.empty()) {
+        page_sizes->name->setText(qs(segments.back().name));
+        _clear_inputs_for_new_segment();
+    }
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::show_list_from_start() {
+    if (segments.empty()) {
+        _goto_page(0);
+        return;
+    }
+    // The table fills the cache; the panel and the row then come from it.
+    refresh_segment_list(0);
+    _goto_page(3);
+}
+
+std::vector<models::Segment> MainWindow::committed_segments() const {
+    std::vector<models::Segment> out = segments;
+    if (_is_editing && _original_segment_data && _editing_index >= 0 &&
+        static_cast<std::size_t>(_editing_index) < out.size()) {
+        out[static_cast<std::size_t>(_editing_index)] = *_original_segment_data;
+    }
+    return out;
+}
 
 QWidget* MainWindow::_create_result_page() {
     auto* page = new QWidget(this);
@@ -381,7 +409,8 @@ void MainWindow::_goto_page(int index) {
 void MainWindow::_on_nav_back() {
     const int current = stack->currentIndex();
     if (_is_editing) {
-        if (current > 0) {
+        // Leaving a page writes it into the segment: only what the page accepts.
+        if (current > 0 && _validate_page(current)) {
             _save_current_page_data(current);
             _goto_page(current - 1);
         }
@@ -481,13 +510,17 @@ std::optional<models::CalcResult> MainWindow::_calculate_or_warn(const models::S
 void MainWindow::_show_segment_result(const models::Segment& seg) {
     _shown_segment.reset();
     btn_how_obtained->setEnabled(false);
-    const auto result = _calculate_or_warn(seg, QStringLiteral("Ошибка расчёта"));
+    const auto& calculated = _cached(seg);
     result_panel->set_pipeline_mode(true);
     result_panel->set_title(qs(seg.name));
-    if (!result) {
+    if (!calculated.ok()) {
+        QMessageBox::warning(this, QStringLiteral("Ошибка расчёта"),
+                             QStringLiteral("Участок «") + qs(seg.name) +
+                                 QStringLiteral("» не удалось рассчитать: ") +
+                                 qs(calculated.error));
         return;
     }
-    const models::CalcResult& r = *result;
+    const models::CalcResult& r = *calculated.result;
     result_panel->update_metrics({
         {QStringLiteral("sections"), r.sections},
         {QStringLiteral("loss"), r.loss},
@@ -642,6 +675,10 @@ bool MainWindow::add_segment_from_pages() {
 }
 
 bool MainWindow::add_segment(const models::SegmentChanges& segment_data) {
+    if (segments.size() >= max_segments) {
+        QMessageBox::warning(this, ERROR_TITLE, segment_limit_text(project::MAX_SEGMENTS));
+        return false;
+    }
     const std::string name =
         names::name_or_default(segment_data.name.value_or(std::string()), segments.size());
     if (names::is_name_taken(name, _names())) {
@@ -660,10 +697,11 @@ bool MainWindow::add_segment(const models::SegmentChanges& segment_data) {
                                   QString::fromUtf8(e.what()));
         return false;
     }
-    refresh_segment_list();
     invalidate_cache();
+    refresh_segment_list();
     _last_added_index = static_cast<int>(segments.size()) - 1;
     btn_result->setEnabled(true);
+    emit project_changed();
     return true;
 }
 
@@ -826,11 +864,12 @@ void MainWindow::_on_save_changes() {
     _exit_edit_mode();
     invalidate_cache();
     _goto_page(3);
+    _editing_index = -1;
+    _original_segment_data.reset();
+    emit project_changed();
     QMessageBox::information(this, QStringLiteral("Успех"),
                              QStringLiteral("Участок «") + name +
                                  QStringLiteral("» успешно обновлён"));
-    _editing_index = -1;
-    _original_segment_data.reset();
 }
 
 void MainWindow::_on_cancel_changes() {
@@ -873,6 +912,8 @@ void MainWindow::delete_current_segment() {
     if (ask_yes_no(this, QStringLiteral("Удалить участок"),
                    QStringLiteral("Точно удалить «") + name + QStringLiteral("»?"))) {
         segments.erase(segments.begin() + idx);
+        invalidate_cache();
+        emit project_changed();
         if (!segments.empty()) {
             const int row = std::min(idx, static_cast<int>(segments.size()) - 1);
             refresh_segment_list(row);
@@ -942,13 +983,16 @@ void MainWindow::refresh_ttr_table() {
     }
 }
 
-std::optional<models::CalcResult> MainWindow::get_cached_result(const models::Segment& segment) {
+const models::Calculated<models::CalcResult>& MainWindow::_cached(const models::Segment& segment) {
     auto found = _calculation_cache.find(segment.name);
     if (found == _calculation_cache.end()) {
-        auto calculated = _calculate(segment);
-        found = _calculation_cache.emplace(segment.name, std::move(calculated.result)).first;
+        found = _calculation_cache.emplace(segment.name, _calculate(segment)).first;
     }
     return found->second;
+}
+
+std::optional<models::CalcResult> MainWindow::get_cached_result(const models::Segment& segment) {
+    return _cached(segment).result;
 }
 
 void MainWindow::invalidate_cache() {

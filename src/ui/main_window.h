@@ -4,6 +4,7 @@
 #include "exporters/excel_exporter.h"
 #include "models/data_models.h"
 #include "models/safe_calculation.h"
+#include "project/project_format.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -31,20 +32,30 @@ class TTRTable;
 class TemperaturePage;
 
 // The pipe workspace: three input pages and the result page with the segment list, the result
-// of one segment, the export buttons and the calculation table of all segments. Owns its
-// segments; results for the table are cached by segment name and dropped on every change.
+// of one segment, the export buttons and the calculation table of all segments. Edits the pipe
+// list of the open project, or a list of its own when given none; results for the table are
+// cached by segment name and dropped on every change.
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     // `export_ui` stands in for the exporters' dialogs and boxes; the Qt ones when not given.
+    // `list` is the segment list the window edits; it must outlive the window.
     explicit MainWindow(QWidget* parent = nullptr,
-                        std::shared_ptr<exporters::ExportUi> export_ui = nullptr);
+                        std::shared_ptr<exporters::ExportUi> export_ui = nullptr,
+                        std::vector<models::Segment>* list = nullptr);
     ~MainWindow() override;
 
     using Calculate = models::Calculated<models::CalcResult> (*)(const models::Segment&);
     // Picks the folder of the all-questionnaires export: parent, title, start folder; an empty
     // answer cancels.
     using ChooseFolder = std::function<QString(QWidget*, const QString&, const QString&)>;
+
+    // Shows the list as it is, as on opening a project: the first segment's result, or the
+    // first page when the list is empty. Each segment is calculated at most once.
+    void show_list_from_start();
+    // The list as it stands outside an edit under way: the segment being edited as it was
+    // before the edit began.
+    std::vector<models::Segment> committed_segments() const;
 
     // --- navigation and display ---
     void center_on_current_screen();
@@ -93,9 +104,13 @@ class MainWindow : public QMainWindow {
     // "Как получено": the steps of the calculation of the segment whose result is shown.
     void _show_how_obtained();
 
+  private:
+    std::vector<models::Segment> _own_segments;
+
+  public:
     // State, public so that the controller's tests and the window's tests can read it.
-    std::vector<models::Segment> segments;
-    std::map<std::string, std::optional<models::CalcResult>> _calculation_cache;
+    std::vector<models::Segment>& segments;
+    std::map<std::string, models::Calculated<models::CalcResult>> _calculation_cache;
     QString _last_export_dir;
     int _editing_index = -1;
     bool _is_editing = false;
@@ -104,6 +119,8 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<exporters::ExcelExporter> excel_exporter;
     int _last_added_index = -1;
     bool _focus_name_on_page0 = false;
+    // How many segments the list may hold; adding beyond is refused.
+    std::size_t max_segments = project::MAX_SEGMENTS;
 
     // The calculation and the folder dialog, replaceable in tests.
     Calculate _calculate = models::calculate_pipe;
@@ -135,6 +152,8 @@ class MainWindow : public QMainWindow {
 
   signals:
     void back_to_start();
+    // The list was changed: a segment added, an edit saved or a segment deleted.
+    void project_changed();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -146,6 +165,7 @@ class MainWindow : public QMainWindow {
     void _on_extra_next();
     void _set_row_without_signals(int row);
     std::vector<std::string> _names() const;
+    const models::Calculated<models::CalcResult>& _cached(const models::Segment& segment);
     // The result of `seg`, or nothing after telling the user why it cannot be calculated.
     std::optional<models::CalcResult> _calculate_or_warn(const models::Segment& seg,
                                                          const QString& title);

@@ -118,10 +118,26 @@ void restore_edited_fields(models::RoofSegment& segment, const models::RoofSegme
 
 } // namespace
 
-RoofMainWindow::RoofMainWindow(QWidget* parent) : QMainWindow(parent) {
+RoofMainWindow::RoofMainWindow(QWidget* parent, std::vector<models::RoofSegment>* list)
+    : QMainWindow(parent), segments(list != nullptr ? *list : _own_segments) {
     excel_exporter = std::make_unique<exporters::ExcelExporter>(this);
     setup_ui();
     setup_connections();
+    sizes_page->name->setMaxLength(static_cast<int>(project::MAX_NAME_LENGTH));
+    // A list given from outside may already hold segments: the name field proposes the next.
+    if (!segments.empty()) {
+        sizes_page->name->setText(qs(segments.back().name));
+        _prepare_for_new_segment();
+    }
+}
+
+void RoofMainWindow::show_list_from_start() {
+    if (segments.empty()) {
+        goto_page(0);
+        return;
+    }
+    refresh_segment_list(0);
+    goto_page(1);
 }
 
 RoofMainWindow::~RoofMainWindow() = default;
@@ -413,6 +429,11 @@ bool RoofMainWindow::calculate() {
         QMessageBox::warning(this, QStringLiteral("Ошибка"), QStringLiteral("Проверьте данные"));
         return false;
     }
+    if (segments.size() >= max_segments) {
+        QMessageBox::warning(this, QStringLiteral("Ошибка"),
+                             segment_limit_text(project::MAX_SEGMENTS));
+        return false;
+    }
     const QString name = qs(names::name_or_default(data.name, segments.size()));
     if (_is_name_duplicate(name)) {
         QMessageBox::warning(this, DUPLICATE_TITLE, duplicate_text(name));
@@ -422,6 +443,7 @@ bool RoofMainWindow::calculate() {
     fields.name = name.toStdString();
     fields.diameter_mm = data.gutter ? data.downpipe_diameter_mm : 0.0;
     segments.push_back(models::make_roof_segment(std::move(fields)));
+    emit project_changed();
     _prepare_for_new_segment();
     refresh_segment_list();
     goto_page(1);
@@ -511,6 +533,7 @@ void RoofMainWindow::delete_current_segment() {
         return;
     }
     segments.erase(segments.begin() + idx);
+    emit project_changed();
     if (!segments.empty()) {
         refresh_segment_list(std::min(idx, int(segments.size()) - 1));
         return;
@@ -575,6 +598,7 @@ void RoofMainWindow::_save_edited_segment() {
     segment.diameter_mm = data.gutter ? data.downpipe_diameter_mm : 0.0;
 
     const int index = _editing_index;
+    emit project_changed();
     refresh_segment_list(index);
     _exit_edit_mode();
     goto_page(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/roof_models.h"
+#include "project/project_format.h"
 #include "ui/roof_sizes_page.h"
 
 #include <QMainWindow>
@@ -29,11 +30,14 @@ class SegmentList;
 
 // The roof workspace: the input page of one roof area or drainage run, the list of segments with
 // the result of the selected one, editing and deleting, and the roof specification workbook.
-// Results are never stored: every display and export calculates afresh.
+// Results are never stored: every display and export calculates afresh. Edits the roof list of
+// the open project, or a list of its own when given none.
 class RoofMainWindow : public QMainWindow, public RoofPageHost {
     Q_OBJECT
   public:
-    explicit RoofMainWindow(QWidget* parent = nullptr);
+    // `list` is the segment list the window edits; it must outlive the window.
+    explicit RoofMainWindow(QWidget* parent = nullptr,
+                            std::vector<models::RoofSegment>* list = nullptr);
     ~RoofMainWindow() override;
 
     // Adds a segment from the input page; false when the form or the name was refused (the user
@@ -42,6 +46,9 @@ class RoofMainWindow : public QMainWindow, public RoofPageHost {
     // Page 0 is the input page, page 1 the results; page 1 is never shown while editing.
     void goto_page(int index) override;
     void update_bottom_buttons(int index);
+    // Shows the list as it is, as on opening a project: the first segment's result, or the
+    // input page when the list is empty.
+    void show_list_from_start();
     // Refills the list and shows the segment at `select_index` (clamped), or the last one.
     void refresh_segment_list(std::optional<int> select_index = std::nullopt);
     // Calculates the segment at `index` and shows its result; a calculation that fails leaves
@@ -75,9 +82,15 @@ class RoofMainWindow : public QMainWindow, public RoofPageHost {
     int editing_index() const { return _editing_index; }
     QStringList segment_names() const;
 
+  private:
+    std::vector<models::RoofSegment> _own_segments;
+
+  public:
     // Public so that tests can reach the state and the parts.
-    std::vector<models::RoofSegment> segments;
+    std::vector<models::RoofSegment>& segments;
     std::unique_ptr<exporters::ExcelExporter> excel_exporter;
+    // How many segments the list may hold; adding beyond is refused.
+    std::size_t max_segments = project::MAX_SEGMENTS;
 
     QPushButton* btn_sizes = nullptr;
     QPushButton* btn_result = nullptr;
@@ -96,6 +109,8 @@ class RoofMainWindow : public QMainWindow, public RoofPageHost {
 
   signals:
     void back_to_start();
+    // The list was changed: a segment added, an edit saved or a segment deleted.
+    void project_changed();
 
   protected:
     void showEvent(QShowEvent* event) override;

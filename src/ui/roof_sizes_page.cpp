@@ -149,7 +149,8 @@ models::RoofSegment RoofSizesPage::get_data() const {
 
 bool RoofSizesPage::validate() const {
     if (is_drainage()) {
-        return models::drainage_lengths_ok(downpipe_length->value(), gutter_length->value());
+        return models::drainage_run_ok(downpipe_count->value(), downpipe_length->value(),
+                                       gutter_length->value());
     }
     return length_mm->value() > 0.0;
 }

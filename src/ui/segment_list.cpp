@@ -1,11 +1,20 @@
 #include "ui/segment_list.h"
 
+#include "utils/number_format.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+
 namespace fervandix::ui {
+
+QString segment_limit_text(std::size_t limit) {
+    return QStringLiteral("В проекте может быть не больше %1 участков.")
+        .arg(QString::fromStdString(numfmt::group_thousands(std::to_string(limit))));
+}
 
 SegmentList::SegmentList(QWidget* parent) : QWidget(parent) {
     setup_ui();

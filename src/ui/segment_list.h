@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
+
 #include <QWidget>
+#include <cstddef>
 
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
 namespace fervandix::ui {
+
+// The refusal of one segment more than a project may hold.
+QString segment_limit_text(std::size_t limit);
 
 // The list of segment names with the buttons "Новый", "Редактировать" and "Удалить". It holds no
 // records: the workspace window passes the names and answers to row indices, so the same widget

@@ -25,6 +25,7 @@ class BoxAnswerer : public QObject {
         QString title;
         QString text;
         QStringList buttons;
+        QString default_button;
     };
     std::vector<Box> boxes;
     QStringList answers_;
@@ -42,7 +43,10 @@ class BoxAnswerer : public QObject {
         if (box == nullptr || !box->isVisible() || box == last_)
             return;
         last_ = box;
-        Box seen{box->windowTitle(), box->text(), {}};
+        Box seen{box->windowTitle(),
+                 box->text(),
+                 {},
+                 box->defaultButton() != nullptr ? box->defaultButton()->text() : QString()};
         QAbstractButton* target = nullptr;
         const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
         for (QAbstractButton* button : box->buttons()) {

@@ -88,6 +88,7 @@ class TestMainWindow : public QObject {
     void duplicate_names_refused();
     void edit_cancel_restores_or_keeps_editing();
     void edit_writes_only_pages_left_by_navigation();
+    void edit_back_writes_only_a_valid_page();
     void delete_segments_data();
     void delete_segments();
     void table_and_list_follow_each_other();
@@ -319,6 +320,32 @@ void TestMainWindow::edit_writes_only_pages_left_by_navigation() {
     const CalcResult& shown = w.ttr_table->segments_data.at(0).second;
     QCOMPARE(shown.seg_used.t_req, 40.0);
     QVERIFY(shown.loss != old_loss);
+}
+
+void TestMainWindow::edit_back_writes_only_a_valid_page() {
+    Workspace ws;
+    MainWindow& w = ws.w;
+    add_via_pages(w, "A");
+    const Segment before = w.segments[0];
+    QSignalSpy changed(&w, &MainWindow::project_changed);
+    w.segment_list->btn_edit->click();
+    w.btn_nav_next->click();
+    QCOMPARE(w.stack->currentIndex(), 1);
+    // The required temperature above the product's maximum: the page may not be left.
+    w.page_temp->req_temp_c->setValue(w.page_temp->prod_max_c->value() + 10.0);
+    {
+        BoxAnswerer boxes({"OK"});
+        w.btn_nav_back->click();
+        QCOMPARE(boxes.titles(), QString("Ошибка"));
+    }
+    QCOMPARE(w.stack->currentIndex(), 1);
+    QVERIFY(w.segments[0] == before);
+    // Put right, the page is written on going back.
+    w.page_temp->req_temp_c->setValue(w.page_temp->prod_max_c->value() - 1.0);
+    w.btn_nav_back->click();
+    QCOMPARE(w.stack->currentIndex(), 0);
+    QCOMPARE(w.segments[0].t_req, w.page_temp->prod_max_c->value() - 1.0);
+    QCOMPARE(changed.count(), 0); // nothing saved yet
 }
 
 void TestMainWindow::delete_segments_data() {

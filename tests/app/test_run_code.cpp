@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -115,8 +117,41 @@ bool choose(const QString& text) {
     return false;
 }
 
+QMessageBox* box_titled(const QString& title) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box != nullptr && box->isVisible() && box->windowTitle() == title ? box : nullptr;
+}
+
+// A project named on the command line: its workspace, or the start dialog after a refusal.
+bool report_opened() {
+    if (QMessageBox* box = box_titled(QStringLiteral("Открытие проекта"))) {
+        say(QStringLiteral("refused ") + box->text().section(QStringLiteral("»"), 1));
+        box->button(QMessageBox::Ok)->click();
+        return false;
+    }
+    if (QDialog* d = modal_titled(QStringLiteral("Выбор расчёта"))) {
+        say(QStringLiteral("start"));
+        d->close();
+        return true;
+    }
+    if (QMainWindow* shown = visible_workspace()) {
+        say(QStringLiteral("%1 %2 %3")
+                .arg(QString::fromLatin1(shown->metaObject()->className()))
+                .arg(segment_count(shown))
+                .arg(shown->windowTitle()));
+        QCoreApplication::exit(7);
+        return true;
+    }
+    return false;
+}
+
 void build_steps() {
     static QPointer<QMainWindow> first;
+    if (scenario == "file") {
+        steps.push_back(accept_disclaimer);
+        steps.push_back(report_opened);
+        return;
+    }
     if (scenario == "decline") {
         steps.push_back([] {
             if (QDialog* d = modal_titled(QStringLiteral("Предупреждение"))) {
@@ -214,6 +249,8 @@ class TestRunCode : public QObject {
   private slots:
     void scenarios_data();
     void scenarios();
+    void file_on_the_command_line_data();
+    void file_on_the_command_line();
 };
 
 void TestRunCode::scenarios_data() {
@@ -234,7 +271,7 @@ void TestRunCode::scenarios_data() {
     QTest::newRow("back to the start, cancel, the same mode again, then roof")
         << "workspaces" << true << 7
         << (logo + QStringList{"disclaimer", "start", "pipes 1", "start, workspace hidden",
-                               "back same 1", "start", "again released new 0", "start",
+                               "back same 1", "start", "again released new 1", "start",
                                "roof pipes released fervandix::ui::RoofMainWindow"});
 }
 
@@ -263,11 +300,63 @@ void TestRunCode::scenarios() {
     QTEST(out.split('\n', Qt::SkipEmptyParts), "lines");
 }
 
+void TestRunCode::file_on_the_command_line_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<int>("status");
+    QTest::newRow("pipes first")
+        << QByteArray(R"({"pipes": [{"name": "П1"}, {"name": "П2"}], "roofs": [{"name": "К"}]})")
+        << "fervandix::ui::MainWindow 2 Цех[*] - ВАЛМО РУС - Теплотехнический расчет" << 7;
+    QTest::newRow("roofs only") << QByteArray(R"({"pipes": [], "roofs": [{"name": "К"}]})")
+                                << "fervandix::ui::RoofMainWindow 1 Цех[*] - Расчёт кровли" << 7;
+    QTest::newRow("empty project") << QByteArray(R"({"pipes": [], "roofs": []})") << "start" << 0;
+    QTest::newRow("refused") << QByteArray(R"({"pipes": [{"name": 5}], "roofs": []})")
+                             << "refused : pipes[0].name: ожидается строка|start" << 0;
+}
+
+void TestRunCode::file_on_the_command_line() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, seen);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Цех.fervandix");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QProcess child;
+    child.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The recent list goes to the test's own folder.
+    env.insert("HOME", dir.path());
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--scenario", "file", path});
+    QVERIFY(child.waitForStarted(10000));
+    const bool finished = child.waitForFinished(30000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(finished, qPrintable("the program did not end; it printed:\n" + out));
+    QTEST(child.exitCode(), "status");
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts).mid(5);
+    QCOMPARE(lines.join('|'), "disclaimer|" + seen);
+}
+
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--scenario") == 0) {
         child::scenario = argv[2];
         child::build_steps();
         qAddPreRoutine(child::start_driver);
+        if (argc >= 4) {
+            // The program with a file named on its command line.
+            static char* with_file[] = {argv[0], argv[3], nullptr};
+            return run_code(2, with_file);
+        }
         return run_code(1, argv);
     }
     QCoreApplication app(argc, argv);

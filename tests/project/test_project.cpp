@@ -322,6 +322,11 @@ void TestProject::refused_data() {
         << QByteArray(R"({"version": 1, "roofs": [{"width_mm": "500", "temp": 21}]})")
         << QStringList{"roofs[0].width_mm: ожидается число",
                        "roofs[0].temp: значение 21.0 вне диапазона от -20.0 до 20.0"};
+    QTest::newRow("drainage without downpipes and without a gutter length")
+        << QByteArray(R"({"roofs": [{"gutter": true, "downpipe_count": 0,
+                                     "downpipe_length_mm": 3000, "gutter_length_mm": 0}]})")
+        << QStringList{"roofs[0].gutter_length_mm: у водостока без водостоков (downpipe_count = "
+                       "0) длина желоба не может быть равна 0"};
     QTest::newRow("not JSON") << QByteArray("{\"pipes\": [")
                               << QStringList{"строка 1, столбец 12: некорректный JSON: "
                                              "неожиданный конец данных"};

@@ -99,6 +99,7 @@ void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
             box->close();
         }
     });
+    w.invalidate_cache();
     w._show_segment_result(w.segments.front());
     QVERIFY(!w.btn_how_obtained->isEnabled());
 }

@@ -129,19 +129,25 @@ void TestRoofSizesPage::type_switch_shows_its_rows_and_keeps_hidden_values() {
 void TestRoofSizesPage::drainage_lengths_are_validated_data() {
     QTest::addColumn<double>("downpipe");
     QTest::addColumn<double>("gutter");
+    QTest::addColumn<int>("count");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("both zero") << 0.0 << 0.0 << false;
-    QTest::newRow("gutter only") << 0.0 << 10000.0 << true;
-    QTest::newRow("downpipe only") << 3000.0 << 0.0 << true;
+    QTest::newRow("both zero") << 0.0 << 0.0 << 1 << false;
+    QTest::newRow("gutter only") << 0.0 << 10000.0 << 1 << true;
+    QTest::newRow("downpipe only") << 3000.0 << 0.0 << 1 << true;
+    // Without downpipes their length is dropped by the calculation: the gutter must have one.
+    QTest::newRow("no downpipes, downpipe length only") << 3000.0 << 0.0 << 0 << false;
+    QTest::newRow("no downpipes, gutter") << 3000.0 << 10000.0 << 0 << true;
 }
 
 void TestRoofSizesPage::drainage_lengths_are_validated() {
     QFETCH(double, downpipe);
     QFETCH(double, gutter);
+    QFETCH(int, count);
     QFETCH(bool, valid);
     RoofSizesPage page;
     page.downpipe_length->setValue(downpipe);
     page.gutter_length->setValue(gutter);
+    page.downpipe_count->setValue(count);
     QVERIFY(page.validate()); // a roof ignores the drainage lengths
     page.segment_type->setCurrentIndex(RoofSizesPage::TYPE_DRAINAGE);
     QCOMPARE(page.validate(), valid);

@@ -942,7 +942,7 @@ CalcResult prepare_result(const Segment& seg, const AttemptResult& result,
             sentence = "Для марки {cable_mark} пусковой ток не задан, автомат не подбирается.";
         } else {
             values.push_back(real("start_current", *breaker.c, "А/м"));
-            sentence = "Пусковой ток {start_current} на метр кабеля. ";
+            sentence = "Пусковой ток на метр кабеля: {start_current}. ";
             const int s = out.sections;
             if (s == 1 || s == 2) {
                 sentence += "При {sections} секц. расчётный ток I = {start_current} × "

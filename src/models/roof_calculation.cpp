@@ -344,11 +344,12 @@ models::RoofResultA calc_run(const models::RoofSegment& seg, trace::TraceSink* s
     r.power_start_kw = std::ceil(total_start_kw * 100) / 100;
     if (sink != nullptr) {
         sink->add(Step::RoofBreaker,
-                  prefix + "Пусковой ток {start_current} на метр при {temp_lower}; пусковая "
-                           "мощность по секциям {start_current} × {length} × 220 / 1000 = "
-                           "{total_start_kw}, округлено вверх {power_start_kw}; номинальная "
-                           "мощность {power_nominal_kw}. Ток {total_start_kw} × 1000 / 220 — "
-                           "автомат {breaker}.",
+                  prefix +
+                      "Пусковой ток на метр кабеля при {temp_lower}: {start_current}; пусковая "
+                      "мощность по секциям {start_current} × {length} × 220 / 1000 = "
+                      "{total_start_kw}, округлено вверх {power_start_kw}; номинальная "
+                      "мощность {power_nominal_kw}. Ток {total_start_kw} × 1000 / 220 — "
+                      "автомат {breaker}.",
                   {real("start_current", start_current_val, "А/м"),
                    real("temp_lower", seg.temp_lower, "°C"), real("length", r.length, "м"),
                    real("total_start_kw", total_start_kw, "кВт"),
@@ -461,15 +462,15 @@ models::RoofResult perform_calculation(models::RoofSegment& seg, trace::TraceSin
     agg.opt_note = "Разбито на " + std::to_string(agg.sections) + " секц., " +
                    std::string(seg.two_threads ? WITH_RETURN : WITHOUT_RETURN);
     if (sink != nullptr) {
-        sink->add(
-            Step::RoofTotal,
-            "Всего по водостоку: кабель {mark}, длина {length}, удельная мощность {power}, "
-            "{sections} секц.; пусковая мощность {power_start_kw} — ток {power_start_kw} × "
-            "1000 / 220, автомат {breaker}.",
-            {text("mark", agg.mark), text("length", agg.length, "м"), text("power", agg.power, "Вт/м"),
-             whole("sections", agg.sections), real("power_start_kw", agg.power_start_kw, "кВт"),
-             real("power_nominal_kw", agg.power_nominal_kw, "кВт"),
-             whole("breaker", agg.breaker, "А")});
+        sink->add(Step::RoofTotal,
+                  "Всего по водостоку: кабель {mark}, длина {length}, удельная мощность {power}, "
+                  "{sections} секц.; пусковая мощность {power_start_kw} — ток {power_start_kw} × "
+                  "1000 / 220, автомат {breaker}.",
+                  {text("mark", agg.mark), text("length", agg.length, "м"),
+                   text("power", agg.power, "Вт/м"), whole("sections", agg.sections),
+                   real("power_start_kw", agg.power_start_kw, "кВт"),
+                   real("power_nominal_kw", agg.power_nominal_kw, "кВт"),
+                   whole("breaker", agg.breaker, "А")});
     }
     return agg;
 }

@@ -107,6 +107,8 @@ AppController::AppController(int& argc, char** argv) : choose_file(file_dialog) 
     _app = _owned_app.get();
     ui::install_qt_translations();
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
+    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave);
+    connect(&_session, &ProjectSession::project_changed, this, &AppController::_update_autosave);
     _app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     _setup_light_theme();
 
@@ -193,6 +195,9 @@ void AppController::show_disclaimer() {
     ui::DisclaimerDialog disclaimer;
     if (_exec_dialog(disclaimer) != QDialog::Accepted) {
         _quit();
+        return;
+    }
+    if (_offer_recovery()) {
         return;
     }
     const QString file = _command_line_file();
@@ -306,6 +311,8 @@ void AppController::open_workspace(const QString& mode) {
     if (changed.isValid() && mark.isValid()) {
         QObject::connect(_window, changed, &_session, mark);
     }
+    // The autosave records the workspace to reopen.
+    _update_autosave();
     show_list_from_start(_window);
     _window->show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/autosave.h"
 #include "app/project_session.h"
 
 #include <QMainWindow>
@@ -101,6 +102,11 @@ class AppController : public QObject {
     void _fill_recent_menu(QMenu* menu);
     void _open_recent(const QString& path);
     void _update_title();
+    // After the disclaimer: offers what programs that did not end cleanly left in their
+    // autosaves and starts this instance's own. True when a workspace shows a recovered project.
+    bool _offer_recovery();
+    // Writes the project to the autosave while it holds unsaved changes, removes it otherwise.
+    void _update_autosave();
     // Opens `path` into the project without asking; false after telling the user why not.
     bool _load(const QString& path);
     // The workspace an opened project is shown in: the current one, unless only the other list
@@ -126,6 +132,8 @@ class AppController : public QObject {
     QString _base_title;
     QSplashScreen* _splash = nullptr;
     bool _quit_requested = false;
+    // Started only by the full start-up, so that the controller's tests write nothing there.
+    Autosave _autosave;
 };
 
 } // namespace fervandix::app

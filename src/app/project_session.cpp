@@ -49,6 +49,19 @@ std::optional<QString> ProjectSession::open(const QString& path) {
     return std::nullopt;
 }
 
+void ProjectSession::recover(project::Project content, const QString& path) {
+    project = std::move(content);
+    _path = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    _modified = true;
+    if (_path.isEmpty()) {
+        _disk_time = {};
+        _disk_size = -1;
+    } else {
+        _remember_disk_state();
+    }
+    emit state_changed();
+}
+
 ooxml::Status ProjectSession::save(const QString& path, const project::Project& content) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     ooxml::Status status = project::save_project_file(absolute.toStdString(), content);

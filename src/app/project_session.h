@@ -38,6 +38,9 @@ class ProjectSession : public QObject {
     // Replaces the project by the file's content; on a refusal the first error line (naming the
     // file) is returned and nothing changes.
     std::optional<QString> open(const QString& path);
+    // Takes a project recovered from an autosave: `path` is the file it belonged to (empty
+    // before its first save); it counts as unsaved.
+    void recover(project::Project content, const QString& path);
     // Writes `content` (the lists as they stand outside an edit under way) to `path` and makes
     // it the project's file. A failure changes nothing.
     ooxml::Status save(const QString& path, const project::Project& content);

@@ -7,13 +7,14 @@
 #include "ui/segment_list.h"
 #include "ui/trace_dialog.h"
 #include "ui/ttr_table.h"
+#include "ui/window_placement.h"
 #include "utils/number_format.h"
 #include "utils/segment_names.h"
+#include "utils/text_utils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -308,16 +309,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::center_on_current_screen() {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) {
-        screen = this->screen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    center_on_cursor_screen(*this);
 }
 
 void MainWindow::_set_row_without_signals(int row) {
@@ -809,6 +801,16 @@ void MainWindow::_edit_segment(int idx) {
     _goto_page(0);
 }
 
+void MainWindow::_write_sizes(models::Segment& segment) const {
+    // The name is trimmed as on adding; a cleared name keeps the segment's own, so that no
+    // segment ends up nameless in the list, the documents and the file names.
+    std::string before = segment.name;
+    page_sizes->update_segment(segment);
+    segment.name = text::trim(segment.name);
+    if (segment.name.empty())
+        segment.name = std::move(before);
+}
+
 void MainWindow::_save_current_page_data(int page_index) {
     if (_editing_index < 0 || static_cast<std::size_t>(_editing_index) >= segments.size()) {
         return;
@@ -816,7 +818,7 @@ void MainWindow::_save_current_page_data(int page_index) {
     models::Segment& seg = segments[static_cast<std::size_t>(_editing_index)];
     switch (page_index) {
     case 0:
-        page_sizes->update_segment(seg);
+        _write_sizes(seg);
         break;
     case 1:
         page_temp->update_segment(seg);
@@ -849,7 +851,7 @@ void MainWindow::_on_save_changes() {
     const auto index = static_cast<std::size_t>(_editing_index);
     models::Segment edited = segments[index];
     if (page == 0) {
-        page_sizes->update_segment(edited);
+        _write_sizes(edited);
     }
     if (names::is_name_taken(edited.name, _names(), index)) {
         QMessageBox::warning(this, QStringLiteral("Дубликат названия"),
@@ -1132,36 +1134,33 @@ void MainWindow::_export_specification() {
     }
 }
 
-void MainWindow::_export_ttr_all() {
+template <class Export>
+void MainWindow::_export_workbook_of_all(const QString& title, const QString& saved,
+                                         Export export_all) {
     if (segments.empty()) {
         return;
     }
-    const auto results = _calculate_all_or_warn(QStringLiteral("Экспорт ТТР"));
+    const auto results = _calculate_all_or_warn(title);
     if (!results) {
         return;
     }
-    const auto [success, path] = excel_exporter->export_ttr_all(segments, *results);
+    const auto [success, path] = ((*excel_exporter).*export_all)(segments, *results, std::nullopt);
     if (success) {
         _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"),
-                                 QStringLiteral("Сводный ТТР сохранён:\n") + path);
+        QMessageBox::information(this, QStringLiteral("Успех"), saved + path);
     }
 }
 
+void MainWindow::_export_ttr_all() {
+    _export_workbook_of_all(QStringLiteral("Экспорт ТТР"),
+                            QStringLiteral("Сводный ТТР сохранён:\n"),
+                            &exporters::ExcelExporter::export_ttr_all);
+}
+
 void MainWindow::_export_spec_all() {
-    if (segments.empty()) {
-        return;
-    }
-    const auto results = _calculate_all_or_warn(QStringLiteral("Экспорт спецификации"));
-    if (!results) {
-        return;
-    }
-    const auto [success, path] = excel_exporter->export_specification(segments, *results);
-    if (success) {
-        _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"),
-                                 QStringLiteral("Сводная спецификация сохранена:\n") + path);
-    }
+    _export_workbook_of_all(QStringLiteral("Экспорт спецификации"),
+                            QStringLiteral("Сводная спецификация сохранена:\n"),
+                            &exporters::ExcelExporter::export_specification);
 }
 
 void MainWindow::_export_questionnaire_all() {

@@ -80,6 +80,8 @@ class MainWindow : public QMainWindow {
     void _clear_extra_page();
     void _edit_segment(int idx);
     void _save_current_page_data(int page_index);
+    // Writes the sizes page into `segment`, keeping its name when the field was cleared.
+    void _write_sizes(models::Segment& segment) const;
     void _on_save_changes();
     void _on_cancel_changes();
     void _exit_edit_mode();
@@ -179,6 +181,10 @@ class MainWindow : public QMainWindow {
 
     // The segment whose result the panel shows, as it was calculated.
     std::optional<models::Segment> _shown_segment;
+
+    // Calculates every segment and writes one workbook of all of them with `export_all`.
+    template <class Export>
+    void _export_workbook_of_all(const QString& title, const QString& saved, Export export_all);
 };
 
 } // namespace fervandix::ui

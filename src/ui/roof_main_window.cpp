@@ -7,18 +7,16 @@
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
 #include "ui/trace_dialog.h"
+#include "ui/window_placement.h"
 #include "utils/segment_names.h"
 
 #include <QButtonGroup>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -365,16 +363,7 @@ void RoofMainWindow::showEvent(QShowEvent* event) {
 }
 
 void RoofMainWindow::center_on_current_screen() {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) {
-        screen = this->screen();
-    }
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    center_on_cursor_screen(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

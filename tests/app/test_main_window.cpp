@@ -250,14 +250,34 @@ void TestMainWindow::duplicate_names_refused() {
 
     // Its own name in other letter case is no conflict.
     w.page_sizes->name->setText("ОБРАТКА");
-    BoxAnswerer boxes({"OK"});
-    w.btn_save_changes->click();
-    QCOMPARE(boxes.titles(), QString("Успех"));
-    QCOMPARE(boxes.boxes[0].text, QString("Участок «ОБРАТКА» успешно обновлён"));
+    {
+        BoxAnswerer boxes({"OK"});
+        w.btn_save_changes->click();
+        QCOMPARE(boxes.titles(), QString("Успех"));
+        QCOMPARE(boxes.boxes[0].text, QString("Участок «ОБРАТКА» успешно обновлён"));
+    }
     QVERIFY(!w._is_editing);
     QCOMPARE(list_names(w), QStringList({"Подача", "ОБРАТКА"}));
     QCOMPARE(w.segment_list->current_index(), 1);
     QCOMPARE(w.stack->currentIndex(), 3);
+
+    // A name cleared while editing keeps the segment's name; blanks around a new one are dropped,
+    // also when the page is left through "Далее →" before saving.
+    w.segment_list->btn_edit->click();
+    w.page_sizes->name->setText("   ");
+    {
+        BoxAnswerer kept({"OK"});
+        w.btn_save_changes->click();
+        QCOMPARE(kept.titles(), QString("Успех"));
+        QCOMPARE(kept.boxes[0].text, QString("Участок «ОБРАТКА» успешно обновлён"));
+    }
+    QCOMPARE(w.segments[1].name, std::string("ОБРАТКА"));
+    w.segment_list->btn_edit->click();
+    w.page_sizes->name->setText("  Обратка 2 ");
+    w.btn_nav_next->click();
+    BoxAnswerer trimmed({"OK"});
+    w.btn_save_changes->click();
+    QCOMPARE(w.segments[1].name, std::string("Обратка 2"));
 }
 
 void TestMainWindow::edit_cancel_restores_or_keeps_editing() {

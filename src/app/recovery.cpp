@@ -1,0 +1,62 @@
+// The controller's part in autosave and recovery.
+#include "app/app_controller.h"
+#include "app/autosave.h"
+#include "app/recovery_dialog.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace fervandix::app {
+
+bool AppController::_offer_recovery() {
+    AutosaveScan scan = scan_autosaves(autosave_folder());
+    if (!scan.set_aside.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Автосохранение"),
+                        scan.set_aside.join(QStringLiteral("\n\n")), QMessageBox::Ok);
+        _exec_dialog(box);
+    }
+    std::optional<RecoverableAutosave> chosen;
+    if (!scan.found.empty()) {
+        std::vector<RecoveryDialog::Item> items;
+        for (const RecoverableAutosave& entry : scan.found) {
+            items.push_back({entry.project_name(), entry.info.time, entry.segment_count()});
+        }
+        RecoveryDialog dialog(std::move(items), [&scan](int index) {
+            remove_autosave(scan.found[static_cast<std::size_t>(index)]);
+        });
+        if (_exec_dialog(dialog) == QDialog::Accepted && dialog.chosen() >= 0) {
+            chosen = std::move(scan.found[static_cast<std::size_t>(dialog.chosen())]);
+        }
+    }
+    // The others are released and kept for the next start.
+    scan.found.clear();
+    if (!chosen) {
+        if (!_autosave.start()) {
+            qWarning("autosave: cannot write to %s", qPrintable(autosave_folder()));
+        }
+        return false;
+    }
+    const QString mode = chosen->info.mode;
+    _session.recover(std::move(chosen->project), chosen->info.path);
+    _autosave.adopt(std::move(*chosen));
+    open_workspace(mode);
+    return _window != nullptr;
+}
+
+void AppController::_update_autosave() {
+    if (!_autosave.started()) {
+        return;
+    }
+    if (!_session.is_modified()) {
+        _autosave.discard();
+        return;
+    }
+    _autosave.save(AutosaveInfo{QString(), _session.path(), _mode, QDateTime::currentDateTimeUtc()},
+                   _committed_project());
+}
+
+} // namespace fervandix::app

@@ -1,6 +1,6 @@
-// Cost of the pipe calculation: the common case, the full search over alternatives, the bare
-// metrics arithmetic it repeats (on the default segment and on every trial section of the full
-// search), and a batch of varied segments.
+// Cost of the pipe calculation: the common case, the full search over alternatives (also with a
+// trace of its steps), the bare metrics arithmetic it repeats (on the default segment and on every
+// trial section of the full search), and a batch of varied segments.
 
 #include "models/calculation.h"
 
@@ -117,6 +117,31 @@ void BM_PerformCalculation_WorstCase(benchmark::State& state) {
     state.counters["per_trial"] = per_trial(search_trials(seg).size());
 }
 BENCHMARK(BM_PerformCalculation_WorstCase);
+
+// The worst case reporting every step to a sink: the cost of the trace, against the same search
+// without one above and its bare trials below.
+void BM_PerformCalculation_WorstCase_Traced(benchmark::State& state) {
+    const models::Segment seg = worst_case();
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        trace::TraceSink sink;
+        benchmark::DoNotOptimize(calculation::perform_calculation(seg, &sink));
+        steps = sink.steps().size();
+    }
+    state.counters["per_trial"] = per_trial(search_trials(seg).size());
+    state.counters["steps"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_PerformCalculation_WorstCase_Traced);
+
+// The worst case through the overload with a null sink: the same as no sink at all.
+void BM_PerformCalculation_WorstCase_NullSink(benchmark::State& state) {
+    const models::Segment seg = worst_case();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calculation::perform_calculation(seg, nullptr));
+    }
+    state.counters["per_trial"] = per_trial(search_trials(seg).size());
+}
+BENCHMARK(BM_PerformCalculation_WorstCase_NullSink);
 
 // The metrics alone of every trial section of the worst case: what its search cannot avoid.
 void BM_ComputeMetrics_WorstCaseTrials(benchmark::State& state) {

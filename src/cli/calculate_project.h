@@ -16,7 +16,10 @@ struct ProjectResults {
     std::vector<std::string> errors;
 };
 
-// Like the calculation, sets the downpipe length of a roof without downpipes to 0.
+// Like the calculation, sets the downpipe length of a roof without downpipes to 0. With
+// `explain` each result gets the key "trace" last: the steps of its calculation.
 ProjectResults calculate_project(project::Project& project);
+
+ProjectResults calculate_project(project::Project& project, bool explain);
 
 } // namespace fervandix::cli

@@ -3,6 +3,7 @@
 #include "cli/calculate_project.h"
 #include "cli/export_project.h"
 #include "documents/export_common.h"
+#include "models/calc_trace.h"
 #include "project/json_writer.h"
 #include "project/project_reader.h"
 
@@ -116,16 +117,32 @@ int run_export(const std::vector<std::string>& args, std::istream& in, std::ostr
     return export_project_text(*text, documents::path_from_utf8(*out_dir), out, err);
 }
 
+// The step names of a trace, wrapped at 80 columns with a two-space indent.
+std::string step_list() {
+    std::string out;
+    std::string line = " ";
+    for (std::size_t i = 0; i < trace::STEP_NAMES.size(); ++i) {
+        const std::string word = " " + std::string(trace::STEP_NAMES[i]) +
+                                 (i + 1 < trace::STEP_NAMES.size() ? "," : ".");
+        if (line.size() + word.size() > 80) {
+            out += line + "\n";
+            line = " ";
+        }
+        line += word;
+    }
+    return out + line + "\n";
+}
+
 } // namespace
 
-CalcOutput calc_project_text(std::string_view text) {
+CalcOutput calc_project_text(std::string_view text, bool explain) {
     CalcOutput out;
     project::ProjectReading reading = project::read_project_text(text, CLI_LIMITS);
     if (!reading.errors.empty()) {
         out.errors = std::move(reading.errors);
         return out;
     }
-    ProjectResults results = calculate_project(reading.project);
+    ProjectResults results = calculate_project(reading.project, explain);
     if (!results.errors.empty()) {
         out.errors = std::move(results.errors);
         return out;
@@ -157,7 +174,8 @@ std::string help_text() {
                "формате JSON.\n"
                "\n"
                "Использование:\n"
-               "  fervandix-cli calc ФАЙЛ   рассчитать проект из ФАЙЛА («-» — стандартный "
+               "  fervandix-cli calc [--explain] ФАЙЛ\n"
+               "                            рассчитать проект из ФАЙЛА («-» — стандартный "
                "ввод)\n"
                "  fervandix-cli export ФАЙЛ --out ПАПКА\n"
                "                            записать документы проекта в ПАПКУ\n"
@@ -201,6 +219,13 @@ std::string help_text() {
            "числа всегда с точкой или порядком (21.0), целые — без; отсутствующее значение\n"
            "— null.\n"
            "\n"
+           "С --explain (до или после ФАЙЛА) каждый результат получает последней записью\n"
+           "trace — шаги, которыми он получен: [{\"step\": ..., \"text\": ..., \"values\":\n"
+           "{...}}, ...]. text — пояснение по-русски, values — использованные и полученные\n"
+           "величины: числа полной точности (те же, что в результате), тексты или null.\n"
+           "step — одно из:\n" +
+           step_list() +
+           "\n"
            "Документы (export): папка создаётся, если её нет; файлы с теми же именами\n"
            "заменяются. Для трубопроводов — «ТТР – ИМЕНА.xlsx» (все секции всех участков),\n"
            "«Спецификация – ИМЕНА.xlsx» и «Опросный лист – ИМЯ.docx» на каждый участок;\n"
@@ -232,22 +257,30 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         err << "неизвестная команда «" << args[0] << "»; " << USAGE_HINT << "\n";
         return EXIT_REFUSED;
     }
-    if (args.size() < 2) {
+    bool explain = false;
+    std::optional<std::string> file;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--explain" && !explain) {
+            explain = true;
+        } else if (!file && args[i] != "--explain") {
+            file = args[i];
+        } else {
+            err << "calc: лишний аргумент «" << args[i] << "»; " << USAGE_HINT << "\n";
+            return EXIT_REFUSED;
+        }
+    }
+    if (!file) {
         err << "calc: не указан файл проекта; " << USAGE_HINT << "\n";
         return EXIT_REFUSED;
     }
-    if (args.size() > 2) {
-        err << "calc: лишний аргумент «" << args[2] << "»; " << USAGE_HINT << "\n";
-        return EXIT_REFUSED;
-    }
-    const std::string& path = args[1];
+    const std::string& path = *file;
     std::string problem;
     const auto text = read_all(path, in, problem);
     if (!text) {
         err << (path == "-" ? "стандартный ввод" : path) << ": " << problem << "\n";
         return EXIT_REFUSED;
     }
-    const CalcOutput result = calc_project_text(*text);
+    const CalcOutput result = calc_project_text(*text, explain);
     if (!result.errors.empty()) {
         for (const auto& line : result.errors) {
             err << line << "\n";

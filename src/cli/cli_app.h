@@ -24,8 +24,9 @@ struct CalcOutput {
     std::vector<std::string> errors;
 };
 
-// Parse, check, calculate and write one project text.
-CalcOutput calc_project_text(std::string_view text);
+// Parse, check, calculate and write one project text; with `explain` every result ends with
+// the trace of its calculation.
+CalcOutput calc_project_text(std::string_view text, bool explain = false);
 
 // The usage text printed by --help.
 std::string help_text();

@@ -126,4 +126,29 @@ Json roof_result_json(const models::RoofResult& r) {
     return std::visit([](const auto& v) { return roof_json(v); }, r);
 }
 
+Json trace_json(const std::vector<trace::TraceStep>& steps) {
+    Json out = Json::array();
+    for (const auto& step : steps) {
+        Json values = Json::object();
+        for (const auto& item : step.values) {
+            values[std::string(item.key)] = std::visit(
+                [](const auto& v) -> Json {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, std::monostate>) {
+                        return Json(nullptr);
+                    } else {
+                        return Json(v);
+                    }
+                },
+                item.value);
+        }
+        Json j = Json::object();
+        j["step"] = std::string(trace::step_name(step.step));
+        j["text"] = trace::render_text(step);
+        j["values"] = std::move(values);
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
 } // namespace fervandix::cli

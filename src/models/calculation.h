@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/constants.h"
+#include "models/calc_trace.h"
 #include "models/data_models.h"
 
 #include <optional>
@@ -61,6 +62,10 @@ models::AttemptResult attempt_split(models::Segment seg, std::string note,
 
 // The one entry point: base attempt, then strand, spiral and forced-exposure alternatives.
 models::CalcResult perform_calculation(const models::Segment& seg);
+
+// The same calculation reporting every step it takes to `sink`; a null sink reports nothing.
+// The result is the same with and without a sink.
+models::CalcResult perform_calculation(const models::Segment& seg, trace::TraceSink* sink);
 
 // The candidate with the least total cable; the earliest on equal totals. `candidates` must not
 // be empty.

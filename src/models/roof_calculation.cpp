@@ -58,7 +58,8 @@ void _split_into(std::int64_t number, std::int64_t threshold, std::vector<std::i
 // Section lengths in mm of a run L mm long whose cable needs `initial_cable_length` metres:
 // the run is shared out in proportion to the cable parts, whole metres for all but the last
 // section, which takes what is left.
-std::vector<double> _section_lengths(double run_mm, double initial_cable_length) {
+std::vector<double> _section_lengths(double run_mm, double initial_cable_length,
+                                     std::size_t* chunk_count = nullptr) {
     if (!(initial_cable_length > SECTION_LIMIT_M)) {
         return {run_mm};
     }
@@ -67,6 +68,9 @@ std::vector<double> _section_lengths(double run_mm, double initial_cable_length)
     }
     const auto chunks =
         split_chunks(static_cast<std::int64_t>(initial_cable_length), SECTION_LIMIT_M);
+    if (chunk_count != nullptr) {
+        *chunk_count = chunks.size();
+    }
     std::int64_t total_cable_in_sections = 0;
     for (const auto c : chunks) {
         total_cable_in_sections += c;
@@ -134,7 +138,25 @@ std::string pluralize_sections(int n) {
     return "Разбито на " + std::to_string(n) + " " + ending;
 }
 
-models::RoofResultA calc(const models::RoofSegment& seg) {
+namespace {
+
+using trace::Item;
+using trace::Step;
+
+Item real(std::string_view key, double v, std::string_view unit = {}) {
+    return Item{key, trace::Value(std::in_place_type<double>, v), unit};
+}
+Item whole(std::string_view key, std::int64_t v, std::string_view unit = {}) {
+    return Item{key, trace::Value(std::in_place_type<std::int64_t>, v), unit};
+}
+Item text(std::string_view key, std::string v, std::string_view unit = {}) {
+    return Item{key, trace::Value(std::in_place_type<std::string>, std::move(v)), unit};
+}
+
+// One run; with a sink, every step is reported under `run_label` (empty for a segment that is
+// one run).
+models::RoofResultA calc_run(const models::RoofSegment& seg, trace::TraceSink* sink,
+                             const std::string& run_label) {
     std::string_view project_mark = DEFAULT_MARK;
     const bool drainage = seg.gutter;
     const double run_mm = drainage ? seg.downpipe_length_mm + seg.gutter_length_mm : seg.length_mm;
@@ -142,22 +164,71 @@ models::RoofResultA calc(const models::RoofSegment& seg) {
 
     double cable_power = 0.0;
     double initial_cable_length = 0.0;
+    double largest_diameter = 0.0;
+    double heat_loss_total = 0.0;
     if (drainage) {
-        if (std::max(seg.downpipe_diameter_mm, seg.gutter_diameter_mm) >= DIAMETER_LIMIT_MM) {
+        largest_diameter = std::max(seg.downpipe_diameter_mm, seg.gutter_diameter_mm);
+        if (largest_diameter >= DIAMETER_LIMIT_MM) {
             project_mark = WIDE_PIPE_MARK;
         }
         cable_power = calculate_value(project_mark, seg.temp);
         initial_cable_length = std::ceil(run_mm / 1000.0) * threads_multiplier + END_ALLOWANCE_M;
     } else {
         cable_power = calculate_value(project_mark, seg.temp);
-        const double heat_loss_total =
-            (seg.width_mm / 1000.0) * (run_mm / 1000.0) * seg.heat_loss_per_m;
+        heat_loss_total = (seg.width_mm / 1000.0) * (run_mm / 1000.0) * seg.heat_loss_per_m;
         if (cable_power > 0) {
             initial_cable_length = std::ceil(heat_loss_total / cable_power) + END_ALLOWANCE_M;
         }
     }
 
-    const std::vector<double> sections = _section_lengths(run_mm, initial_cable_length);
+    const std::string prefix = run_label.empty() ? std::string() : run_label + ": ";
+    if (sink != nullptr) {
+        const std::string mark = config::format_cable_mark(project_mark, MARK_JACKET);
+        if (drainage) {
+            sink->add(Step::RoofCable,
+                      prefix +
+                          "Водосток, наибольший диаметр max({downpipe_diameter_mm}, "
+                          "{gutter_diameter_mm}) = {largest_diameter_mm} " +
+                          (project_mark == WIDE_PIPE_MARK ? "не меньше" : "меньше") +
+                          " 250 мм — кабель {mark} ({project_mark}); удельная мощность при "
+                          "{temp}: {power}.",
+                      {real("downpipe_diameter_mm", seg.downpipe_diameter_mm, "мм"),
+                       real("gutter_diameter_mm", seg.gutter_diameter_mm, "мм"),
+                       real("largest_diameter_mm", largest_diameter, "мм"),
+                       text("project_mark", std::string(project_mark)), text("mark", mark),
+                       real("temp", seg.temp, "°C"), real("power", cable_power, "Вт/м")});
+            sink->add(Step::RoofLength,
+                      prefix +
+                          "Длина трассы {downpipe_length_mm} + {gutter_length_mm} = "
+                          "{run_mm}; кабель ⌈{run_mm} / 1000⌉ × {threads} + 1 = "
+                          "{initial_cable_length} (" +
+                          (seg.two_threads ? "с возвратом, 2 нитки" : "без возврата, 1 нитка") +
+                          ").",
+                      {real("downpipe_length_mm", seg.downpipe_length_mm, "мм"),
+                       real("gutter_length_mm", seg.gutter_length_mm, "мм"),
+                       real("run_mm", run_mm, "мм"), real("threads", threads_multiplier),
+                       real("initial_cable_length", initial_cable_length, "м")});
+        } else {
+            sink->add(Step::RoofCable,
+                      prefix + "Кровля обогревается кабелем {mark} ({project_mark}); удельная "
+                               "мощность при {temp}: {power}.",
+                      {text("project_mark", std::string(project_mark)), text("mark", mark),
+                       real("temp", seg.temp, "°C"), real("power", cable_power, "Вт/м")});
+            sink->add(Step::RoofLength,
+                      prefix + "Потребная мощность {width_mm} × {length_mm} × "
+                               "{heat_loss_per_m} = {heat_loss_total}; кабель "
+                               "⌈{heat_loss_total} / {power}⌉ + 1 = {initial_cable_length}.",
+                      {real("width_mm", seg.width_mm, "мм"), real("length_mm", seg.length_mm, "мм"),
+                       real("heat_loss_per_m", seg.heat_loss_per_m, "Вт/м²"),
+                       real("heat_loss_total", heat_loss_total, "Вт"),
+                       real("power", cable_power, "Вт/м"),
+                       real("initial_cable_length", initial_cable_length, "м")});
+        }
+    }
+
+    std::size_t chunk_count = 0;
+    const std::vector<double> sections =
+        _section_lengths(run_mm, initial_cable_length, sink != nullptr ? &chunk_count : nullptr);
     const double start_current_val = _start_current(project_mark, seg.temp_lower);
 
     double total_cable_length = 0.0;
@@ -165,6 +236,8 @@ models::RoofResultA calc(const models::RoofSegment& seg) {
     double total_start_kw = 0.0;
     bool step_known = false;
     std::int64_t laying_step = 0;
+    double first_cable = 0.0;
+    double first_denominator = 0.0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const double s = sections[i];
         double section_cable_length = 0.0;
@@ -179,6 +252,8 @@ models::RoofResultA calc(const models::RoofSegment& seg) {
         }
         if (i == 0) {
             const double denominator = section_cable_length * 1000.0 - s;
+            first_cable = section_cable_length;
+            first_denominator = denominator;
             if (denominator > 0) {
                 laying_step = _to_int64(std::ceil(s * seg.width_mm / denominator));
                 step_known = true;
@@ -187,6 +262,47 @@ models::RoofResultA calc(const models::RoofSegment& seg) {
         total_cable_length += section_cable_length;
         total_nominal_kw += cable_power * section_cable_length / 1000.0;
         total_start_kw += start_current_val * section_cable_length * SUPPLY_VOLTAGE / 1000.0;
+    }
+
+    if (sink != nullptr) {
+        std::vector<Item> values{real("initial_cable_length", initial_cable_length, "м"),
+                                 whole("sections", static_cast<std::int64_t>(sections.size())),
+                                 real("first_section_mm", sections.front(), "мм"),
+                                 real("first_section_cable", first_cable, "м"),
+                                 real("length", total_cable_length, "м")};
+        std::string sentence = prefix;
+        if (sections.size() > 1) {
+            values.push_back(real("last_section_mm", sections.back(), "мм"));
+            sentence += "Кабель {initial_cable_length} длиннее 70 м: делится пополам до частей не "
+                        "длиннее 70 м — {sections} секц.; трасса делится пропорционально, первая "
+                        "секция {first_section_mm} с кабелем {first_section_cable}, последняя "
+                        "{last_section_mm}. Кабель каждой секции заново округляется вверх с "
+                        "запасом 1 м; всего {length}.";
+        } else {
+            sentence += "Кабель {initial_cable_length} не длиннее 70 м: одна секция "
+                        "{first_section_mm}, кабель {length}.";
+        }
+        sink->add(Step::RoofSections, std::move(sentence), std::move(values));
+        if (drainage) {
+            sink->add(Step::LayingStep,
+                      prefix + "У водостока кабель идёт вдоль трассы, шага укладки нет.",
+                      {text("laying_step", std::string(NO_VALUE))});
+        } else if (step_known && laying_step != 0) {
+            sink->add(Step::LayingStep,
+                      prefix + "Шаг укладки по первой секции: ⌈{first_section_mm} × {width_mm} / "
+                               "({first_section_cable} × 1000 − {first_section_mm})⌉ = "
+                               "{laying_step}.",
+                      {real("first_section_mm", sections.front(), "мм"),
+                       real("width_mm", seg.width_mm, "мм"),
+                       real("first_section_cable", first_cable, "м"),
+                       real("denominator", first_denominator, "мм"),
+                       whole("laying_step", laying_step, "мм")});
+        } else {
+            sink->add(Step::LayingStep,
+                      prefix + "Кабеля первой секции не больше её длины, шаг укладки не "
+                               "определяется.",
+                      {text("laying_step", std::string(NO_VALUE))});
+        }
     }
 
     std::vector<std::string> notes;
@@ -226,15 +342,40 @@ models::RoofResultA calc(const models::RoofSegment& seg) {
     }
     r.power_nominal_kw = std::ceil(total_nominal_kw * 100) / 100;
     r.power_start_kw = std::ceil(total_start_kw * 100) / 100;
+    if (sink != nullptr) {
+        sink->add(Step::RoofBreaker,
+                  prefix +
+                      "Пусковой ток на метр кабеля при {temp_lower}: {start_current}; пусковая "
+                      "мощность по секциям {start_current} × {length} × 220 / 1000 = "
+                      "{total_start_kw}, округлено вверх {power_start_kw}; номинальная "
+                      "мощность {power_nominal_kw}. Ток {total_start_kw} × 1000 / 220 — "
+                      "автомат {breaker}.",
+                  {real("start_current", start_current_val, "А/м"),
+                   real("temp_lower", seg.temp_lower, "°C"), real("length", r.length, "м"),
+                   real("total_start_kw", total_start_kw, "кВт"),
+                   real("power_start_kw", r.power_start_kw, "кВт"),
+                   real("power_nominal_kw", r.power_nominal_kw, "кВт"),
+                   whole("breaker", r.breaker, "А")});
+    }
     return r;
 }
 
+} // namespace
+
+models::RoofResultA calc(const models::RoofSegment& seg) {
+    return calc_run(seg, nullptr, {});
+}
+
 models::RoofResult perform_calculation(models::RoofSegment& seg) {
+    return perform_calculation(seg, nullptr);
+}
+
+models::RoofResult perform_calculation(models::RoofSegment& seg, trace::TraceSink* sink) {
     if (seg.downpipe_count == 0) {
         seg.downpipe_length_mm = 0;
     }
     if (seg.downpipe_count <= 1) {
-        return calc(seg);
+        return calc_run(seg, sink, {});
     }
 
     // Every downpipe beyond the first is a run of its own along one downpipe; the segment
@@ -255,8 +396,13 @@ models::RoofResult perform_calculation(models::RoofSegment& seg) {
     };
     // All extra runs are alike, so one result serves them all; it is still added once per run
     // so the sums come out exactly as run-by-run addition gives them.
-    const models::RoofResultA extra_result = calc(extra);
-    const models::RoofResultA own_result = calc(seg);
+    const int extra_runs = seg.downpipe_count - 1;
+    const models::RoofResultA extra_result =
+        calc_run(extra, sink,
+                 extra_runs == 1
+                     ? std::string("Водосточная труба 2")
+                     : "Водосточные трубы 2–" + std::to_string(seg.downpipe_count) + " (каждая)");
+    const models::RoofResultA own_result = calc_run(seg, sink, "Желоб и водосточная труба 1");
 
     struct MarkTotals {
         std::string mark;
@@ -270,7 +416,16 @@ models::RoofResult perform_calculation(models::RoofSegment& seg) {
     agg.laying_step = std::string(NO_VALUE);
     std::int64_t sections = 0;
 
-    auto add_run = [&](const models::RoofResultA& r) {
+    auto add_run = [&](const models::RoofResultA& r, const std::string& label) {
+        if (sink != nullptr) {
+            sink->add(Step::DrainRun,
+                      label + ": кабель {mark}, {length}, {sections} секц., пусковая мощность "
+                              "{power_start_kw}, номинальная {heat}.",
+                      {text("run", label), text("mark", r.mark), real("length", r.length, "м"),
+                       whole("sections", r.sections),
+                       real("power_start_kw", r.power_start_kw, "кВт"),
+                       real("heat", r.heat, "Вт")});
+        }
         auto it = std::find_if(marks.begin(), marks.end(),
                                [&](const MarkTotals& m) { return m.mark == r.mark; });
         if (it == marks.end()) {
@@ -286,10 +441,12 @@ models::RoofResult perform_calculation(models::RoofSegment& seg) {
         sections += r.sections;
         agg.loss += r.loss;
     };
-    for (int i = 0; i < seg.downpipe_count - 1; ++i) {
-        add_run(extra_result);
+    for (int i = 0; i < extra_runs; ++i) {
+        add_run(extra_result,
+                sink != nullptr ? "Водосточная труба " + std::to_string(i + 2) : std::string());
     }
-    add_run(own_result);
+    add_run(own_result,
+            sink != nullptr ? std::string("Желоб и водосточная труба 1") : std::string());
     if (sections > std::numeric_limits<int>::max()) {
         throw std::domain_error("roof calculation: too many sections");
     }
@@ -304,6 +461,17 @@ models::RoofResult perform_calculation(models::RoofSegment& seg) {
     agg.breaker = _pick_breaker(agg.power_start_kw * 1000.0);
     agg.opt_note = "Разбито на " + std::to_string(agg.sections) + " секц., " +
                    std::string(seg.two_threads ? WITH_RETURN : WITHOUT_RETURN);
+    if (sink != nullptr) {
+        sink->add(Step::RoofTotal,
+                  "Всего по водостоку: кабель {mark}, длина {length}, удельная мощность {power}, "
+                  "{sections} секц.; пусковая мощность {power_start_kw} — ток {power_start_kw} × "
+                  "1000 / 220, автомат {breaker}.",
+                  {text("mark", agg.mark), text("length", agg.length, "м"),
+                   text("power", agg.power, "Вт/м"), whole("sections", agg.sections),
+                   real("power_start_kw", agg.power_start_kw, "кВт"),
+                   real("power_nominal_kw", agg.power_nominal_kw, "кВт"),
+                   whole("breaker", agg.breaker, "А")});
+    }
     return agg;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/calc_trace.h"
 #include "models/roof_models.h"
 
 #include <array>
@@ -54,5 +55,9 @@ models::RoofResultA calc(const models::RoofSegment& seg);
 // downpipes otherwise. Sets seg.downpipe_length_mm to 0 when seg.downpipe_count is 0. Throws as
 // calc() does.
 models::RoofResult perform_calculation(models::RoofSegment& seg);
+
+// The same calculation reporting every step it takes to `sink`, run by run; a null sink reports
+// nothing. The result is the same with and without a sink.
+models::RoofResult perform_calculation(models::RoofSegment& seg, trace::TraceSink* sink);
 
 } // namespace fervandix::roof_calculation

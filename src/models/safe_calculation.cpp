@@ -40,4 +40,12 @@ Calculated<RoofResult> calculate_roof(RoofSegment& seg) noexcept {
     return guarded<RoofResult>([&] { return roof_calculation::perform_calculation(seg); });
 }
 
+Calculated<CalcResult> calculate_pipe(const Segment& seg, trace::TraceSink* sink) noexcept {
+    return guarded<CalcResult>([&] { return calculation::perform_calculation(seg, sink); });
+}
+
+Calculated<RoofResult> calculate_roof(RoofSegment& seg, trace::TraceSink* sink) noexcept {
+    return guarded<RoofResult>([&] { return roof_calculation::perform_calculation(seg, sink); });
+}
+
 } // namespace fervandix::models

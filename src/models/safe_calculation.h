@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/calc_trace.h"
 #include "models/data_models.h"
 #include "models/roof_models.h"
 
@@ -26,5 +27,10 @@ Calculated<CalcResult> calculate_pipe(const Segment& seg) noexcept;
 // The roof calculation of `seg`; like the calculation itself it sets the downpipe length to 0
 // when there are no downpipes.
 Calculated<RoofResult> calculate_roof(RoofSegment& seg) noexcept;
+
+// The same, reporting each step of the calculation to `sink` (nothing when it is null). When the
+// calculation is refused the sink holds the steps taken up to the refusal.
+Calculated<CalcResult> calculate_pipe(const Segment& seg, trace::TraceSink* sink) noexcept;
+Calculated<RoofResult> calculate_roof(RoofSegment& seg, trace::TraceSink* sink) noexcept;
 
 } // namespace fervandix::models

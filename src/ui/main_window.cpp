@@ -5,6 +5,7 @@
 #include "ui/pages.h"
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
+#include "ui/trace_dialog.h"
 #include "ui/ttr_table.h"
 #include "ui/window_placement.h"
 #include "utils/number_format.h"
@@ -192,6 +193,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::ExportUi> exp
     connect(page_sizes->btn_clear, &QPushButton::clicked, this, &MainWindow::_clear_sizes_page);
     connect(page_temp->btn_clear, &QPushButton::clicked, this, &MainWindow::_clear_temp_page);
     connect(page_extra->btn_clear, &QPushButton::clicked, this, &MainWindow::_clear_extra_page);
+    connect(btn_how_obtained, &QPushButton::clicked, this, &MainWindow::_show_how_obtained);
     connect(btn_download_questionnaire, &QPushButton::clicked, this,
             &MainWindow::_export_questionnaire_with_choice);
     connect(btn_download_ttr, &QPushButton::clicked, this, &MainWindow::_export_ttr_with_choice);
@@ -276,6 +278,9 @@ QWidget* MainWindow::_create_result_page() {
     auto* exports = new QWidget(right);
     auto* exports_layout = new QHBoxLayout(exports);
     exports_layout->addStretch();
+    btn_how_obtained = new QPushButton(QStringLiteral("Как получено"), exports);
+    btn_how_obtained->setEnabled(false);
+    exports_layout->addWidget(btn_how_obtained);
     btn_download_questionnaire = new QPushButton(QStringLiteral("Скачать опросный лист"), exports);
     btn_download_ttr = new QPushButton(QStringLiteral("Скачать ТТР"), exports);
     btn_download_spec = new QPushButton(QStringLiteral("Скачать спецификацию"), exports);
@@ -495,6 +500,8 @@ std::optional<models::CalcResult> MainWindow::_calculate_or_warn(const models::S
 }
 
 void MainWindow::_show_segment_result(const models::Segment& seg) {
+    _shown_segment.reset();
+    btn_how_obtained->setEnabled(false);
     const auto& calculated = _cached(seg);
     result_panel->set_pipeline_mode(true);
     result_panel->set_title(qs(seg.name));
@@ -517,6 +524,8 @@ void MainWindow::_show_segment_result(const models::Segment& seg) {
         {QStringLiteral("breaker"), r.breaker_nominal},
         {QStringLiteral("opt_note"), r.opt_note},
     });
+    _shown_segment = seg;
+    btn_how_obtained->setEnabled(true);
 
     auto whole = [](double value) { return QString::number(static_cast<long long>(value)); };
     const PanelDetails all = {
@@ -562,6 +571,21 @@ void MainWindow::_show_segment_result(const models::Segment& seg) {
             break;
         }
     }
+}
+
+void MainWindow::_show_how_obtained() {
+    if (!_shown_segment) {
+        return;
+    }
+    // The same calculation as the panel's, this time reporting its steps.
+    trace::TraceSink sink;
+    const auto calculated = models::calculate_pipe(*_shown_segment, &sink);
+    if (!calculated.ok()) {
+        QMessageBox::warning(this, QStringLiteral("Как получено"), qs(calculated.error));
+        return;
+    }
+    TraceDialog dialog(qs(_shown_segment->name), sink.steps(), this);
+    dialog.exec();
 }
 
 void MainWindow::_select_ttr_row_for_segment(int segment_idx) {

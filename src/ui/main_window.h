@@ -103,6 +103,8 @@ class MainWindow : public QMainWindow {
     void _export_ttr_all();
     void _export_specification();
     void _export_spec_all();
+    // "Как получено": the steps of the calculation of the segment whose result is shown.
+    void _show_how_obtained();
 
   private:
     std::vector<models::Segment> _own_segments;
@@ -143,6 +145,7 @@ class MainWindow : public QMainWindow {
     QPushButton* btn_save_changes = nullptr;
     SegmentList* segment_list = nullptr;
     ResultPanel* result_panel = nullptr;
+    QPushButton* btn_how_obtained = nullptr;
     QPushButton* btn_download_questionnaire = nullptr;
     QPushButton* btn_download_ttr = nullptr;
     QPushButton* btn_download_spec = nullptr;
@@ -182,6 +185,9 @@ class MainWindow : public QMainWindow {
     // Calculates every segment and writes one workbook of all of them with `export_all`.
     template <class Export>
     void _export_workbook_of_all(const QString& title, const QString& saved, Export export_all);
+
+    // The segment whose result the panel shows, as it was calculated.
+    std::optional<models::Segment> _shown_segment;
 };
 
 } // namespace fervandix::ui

@@ -6,6 +6,7 @@
 #include "models/safe_calculation.h"
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
+#include "ui/trace_dialog.h"
 #include "ui/window_placement.h"
 #include "utils/segment_names.h"
 
@@ -238,6 +239,9 @@ QWidget* RoofMainWindow::create_result_page() {
     auto* export_row = new QHBoxLayout();
     export_row->setContentsMargins(0, 8, 0, 0);
     export_row->addStretch();
+    btn_how_obtained = new QPushButton(QStringLiteral("Как получено"), page);
+    btn_how_obtained->setEnabled(false);
+    export_row->addWidget(btn_how_obtained);
     btn_download_spec = new QPushButton(QStringLiteral("Скачать спецификацию"), page);
     export_row->addWidget(btn_download_spec);
     right->addLayout(export_row);
@@ -278,6 +282,7 @@ QWidget* RoofMainWindow::create_bottom_panel() {
 
 void RoofMainWindow::setup_connections() {
     connect(btn_back_to_start, &QPushButton::clicked, this, &RoofMainWindow::back_to_start);
+    connect(btn_how_obtained, &QPushButton::clicked, this, [this] { _show_how_obtained(); });
     connect(btn_download_spec, &QPushButton::clicked, this, [this] { _export_spec_with_choice(); });
     connect(btn_save_changes, &QPushButton::clicked, this, [this] { _save_edited_segment(); });
     connect(btn_cancel_changes, &QPushButton::clicked, this, [this] { _on_cancel_changes(); });
@@ -471,6 +476,24 @@ void RoofMainWindow::show_segment_result(int index) {
     result_panel->set_title(qs(segment.name));
     result_panel->update_metrics(metrics_of(*result));
     result_panel->populate_details(details_of(segment));
+    _shown_segment = segment;
+    btn_how_obtained->setEnabled(true);
+}
+
+void RoofMainWindow::_show_how_obtained() {
+    if (!_shown_segment) {
+        return;
+    }
+    // The same calculation as the panel's, this time reporting its steps.
+    models::RoofSegment segment = *_shown_segment;
+    trace::TraceSink sink;
+    const auto calculated = models::calculate_roof(segment, &sink);
+    if (!calculated.ok()) {
+        QMessageBox::warning(this, QStringLiteral("Как получено"), qs(calculated.error));
+        return;
+    }
+    TraceDialog dialog(qs(segment.name), sink.steps(), this);
+    dialog.exec();
 }
 
 void RoofMainWindow::start_new_segment() {

@@ -73,6 +73,8 @@ class RoofMainWindow : public QMainWindow, public RoofPageHost {
     void _export_spec_with_choice();
     void _export_specification();
     void _export_spec_all();
+    // "Как получено": the steps of the calculation of the segment whose result is shown.
+    void _show_how_obtained();
     void _on_prev_page();
     void _on_next_page();
 
@@ -97,6 +99,7 @@ class RoofMainWindow : public QMainWindow, public RoofPageHost {
     RoofSizesPage* sizes_page = nullptr;
     SegmentList* segment_list = nullptr;
     ResultPanel* result_panel = nullptr;
+    QPushButton* btn_how_obtained = nullptr;
     QPushButton* btn_download_spec = nullptr;
     QPushButton* btn_back_to_start = nullptr;
     QPushButton* btn_prev_page = nullptr;
@@ -125,6 +128,8 @@ class RoofMainWindow : public QMainWindow, public RoofPageHost {
     bool _is_editing = false;
     int _editing_index = -1;
     std::optional<models::RoofSegment> _edit_snapshot;
+    // The segment whose result the panel shows, as it was calculated.
+    std::optional<models::RoofSegment> _shown_segment;
 };
 
 } // namespace fervandix::ui

@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iterator>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ class TestCli : public QObject {
     void roof_fields();
     void writer_keeps_number_kinds();
     void example_project();
+    void explain_adds_the_trace_data();
+    void explain_adds_the_trace();
+    void help_lists_the_steps();
 };
 
 namespace {
@@ -76,6 +81,10 @@ void TestCli::refused_data() {
                              << "calc: не указан файл проекта" + hint;
     QTest::newRow("extra argument") << QStringList{"calc", "a.json", "b.json"} << QByteArray()
                                     << "calc: лишний аргумент «b.json»" + hint;
+    QTest::newRow("explain without file") << QStringList{"calc", "--explain"} << QByteArray()
+                                          << "calc: не указан файл проекта" + hint;
+    QTest::newRow("explain twice") << QStringList{"calc", "--explain", "a.json", "--explain"}
+                                   << QByteArray() << "calc: лишний аргумент «--explain»" + hint;
     QTest::newRow("missing file")
         << QStringList{"calc", "/nonexistent/project.json"} << QByteArray()
         << "/nonexistent/project.json: не удалось открыть файл: файл не найден\n";
@@ -417,6 +426,107 @@ void TestCli::example_project() {
     QCOMPARE(drain["breaker"].get<int>(), 16);
     QCOMPARE(qs(drain["opt_note"].get<std::string>()),
              QString("Разбито на 3 секц., С возвратом (2 нитки)"));
+}
+
+namespace {
+
+// Defaults, a segment no alternative solves, a roof in two sections and three downpipes.
+constexpr const char* EXPLAINED_PROJECT =
+    "{\"pipes\": [{\"name\": \"Линия\"}, {\"diameter_mm\": 530, \"length_mm\": 50000, "
+    "\"ins_thick_mm\": 40, \"t_req\": 5, \"t_prod_max\": 50, \"t_env_min\": -50, "
+    "\"t_exposure_max\": 80, \"spiral_k_max\": 1.5}],"
+    " \"roofs\": [{\"width_mm\": 1000, \"length_mm\": 7000}, {\"gutter\": true, "
+    "\"downpipe_count\": 3}]}";
+
+struct RunOutput {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunOutput run_cli(const QStringList& args, const std::string& input) {
+    std::vector<std::string> argv;
+    for (const auto& a : args) {
+        argv.push_back(a.toStdString());
+    }
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::run(argv, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+} // namespace
+
+void TestCli::explain_adds_the_trace_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("flag before file") << QStringList{"calc", "--explain", "-"};
+    QTest::newRow("flag after file") << QStringList{"calc", "-", "--explain"};
+}
+
+void TestCli::explain_adds_the_trace() {
+    QFETCH(QStringList, args);
+    const RunOutput plain = run_cli({"calc", "-"}, EXPLAINED_PROJECT);
+    const RunOutput explained = run_cli(args, EXPLAINED_PROJECT);
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(explained.status, 0);
+    QCOMPARE(qs(explained.err), QString());
+    QVERIFY(plain.out.find("\"trace\"") == std::string::npos);
+
+    auto out = nlohmann::ordered_json::parse(explained.out);
+    const std::set<std::string> names(trace::STEP_NAMES.begin(), trace::STEP_NAMES.end());
+    for (const char* list : {"pipes", "roofs"}) {
+        for (auto& result : out[list]) {
+            // "trace" is the last key, an array of {step, text, values} with listed names.
+            QCOMPARE(qs(std::prev(result.end()).key()), QString("trace"));
+            const auto& steps = result["trace"];
+            QVERIFY(steps.is_array() && !steps.empty());
+            for (const auto& step : steps) {
+                QCOMPARE(step.size(), std::size_t{3});
+                QCOMPARE(qs(step.begin().key()), QString("step"));
+                QVERIFY(names.count(step["step"].get<std::string>()) == 1);
+                QVERIFY(step["text"].is_string());
+                QVERIFY(step["text"].get<std::string>().find('{') == std::string::npos);
+                QVERIFY(step["values"].is_object());
+            }
+            result.erase("trace");
+        }
+    }
+    // Without the trace the output is exactly what the plain command writes.
+    QCOMPARE(qs(project::write_json(out) + "\n"), qs(plain.out));
+
+    // The trace's figures are the result's own doubles.
+    const auto& defaults = out["pipes"][0];
+    const auto traced = nlohmann::json::parse(explained.out);
+    const auto& steps = traced["pipes"][0]["trace"];
+    bool totals = false;
+    for (const auto& step : steps) {
+        if (step["step"] == "totals") {
+            totals = true;
+            QCOMPARE(step["values"]["loss"].get<double>(), defaults["loss"].get<double>());
+            QCOMPARE(step["values"]["length_total"].get<double>(),
+                     defaults["length_total"].get<double>());
+            QVERIFY(step["values"]["sections"].is_number_integer());
+        }
+        if (step["step"] == "breaker") {
+            QCOMPARE(step["values"]["breaker_nominal"].get<int>(),
+                     defaults["breaker_nominal"].get<int>());
+        }
+    }
+    QVERIFY(totals);
+    const auto& failing = traced["pipes"][1]["trace"];
+    QCOMPARE(failing.back()["step"].get<std::string>(), std::string("failure"));
+    QCOMPARE(failing.back()["values"]["loss"].get<double>(), out["pipes"][1]["loss"].get<double>());
+}
+
+void TestCli::help_lists_the_steps() {
+    const std::string help = cli::help_text();
+    QVERIFY(help.find("--explain") != std::string::npos);
+    for (const auto name : trace::STEP_NAMES) {
+        QVERIFY2(help.find(" " + std::string(name) +
+                           (name == trace::STEP_NAMES.back() ? "." : ",")) != std::string::npos,
+                 std::string(name).c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,134 @@
+#include "ui/main_window.h"
+#include "ui/pages.h"
+#include "ui/roof_main_window.h"
+#include "ui/segment_list.h"
+#include "ui/trace_dialog.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace fervandix;
+
+namespace {
+
+struct Seen {
+    QString title;
+    QString text;
+};
+
+// Clicks `button` and reads the trace dialog it opens, then closes the dialog.
+Seen open_trace(QPushButton* button) {
+    Seen seen;
+    std::function<void()> poll = [&] {
+        if (auto* dialog = qobject_cast<ui::TraceDialog*>(QApplication::activeModalWidget())) {
+            seen.title = dialog->windowTitle();
+            seen.text = dialog->text_view->toPlainText();
+            dialog->close_button->click();
+            return;
+        }
+        QTimer::singleShot(5, poll);
+    };
+    QTimer::singleShot(5, poll);
+    button->click();
+    return seen;
+}
+
+// The button leads the row of export buttons: only the stretch stands before it.
+void check_leads_row(QPushButton* how, QPushButton* first_export) {
+    auto* row = qobject_cast<QBoxLayout*>(how->parentWidget()->layout());
+    if (row == nullptr || row->indexOf(how) < 0) {
+        // The row is a nested layout of the page; find it through the export button.
+        row = nullptr;
+        for (auto* layout : how->parentWidget()->findChildren<QBoxLayout*>()) {
+            if (layout->indexOf(how) >= 0) {
+                row = layout;
+            }
+        }
+    }
+    QVERIFY(row != nullptr);
+    QCOMPARE(row->indexOf(how), 1);
+    QVERIFY(row->itemAt(0)->spacerItem() != nullptr);
+    QCOMPARE(row->indexOf(first_export), 2);
+}
+
+} // namespace
+
+class TestTraceWindows : public QObject {
+    Q_OBJECT
+  private slots:
+    void pipe_window_shows_how_the_result_was_obtained();
+    void roof_window_shows_how_the_result_was_obtained();
+};
+
+void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
+    ui::MainWindow w;
+    QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
+    check_leads_row(w.btn_how_obtained, w.btn_download_questionnaire);
+    QVERIFY(!w.btn_how_obtained->isEnabled());
+
+    w.page_sizes->name->setText(QStringLiteral("Линия"));
+    w.page_sizes->length_mm->setValue(500000.0);
+    for (int i = 0; i < 3; ++i) {
+        w.btn_nav_next->click();
+    }
+    QCOMPARE(w.segments.size(), std::size_t{1});
+    QVERIFY(w.btn_how_obtained->isEnabled());
+
+    const Seen seen = open_trace(w.btn_how_obtained);
+    QCOMPARE(seen.title, QStringLiteral("Как получено — Линия"));
+    QVERIFY(seen.text.startsWith(QStringLiteral("1. ")));
+    QVERIFY(seen.text.contains(QStringLiteral("при 5 секциях")));
+    QVERIFY(seen.text.contains(QStringLiteral("33ТЛКМ2-ВТ")));
+
+    // A result the calculation refuses leaves nothing to explain.
+    w._calculate = [](const models::Segment&) {
+        return models::Calculated<models::CalcResult>{std::nullopt, "нет"};
+    };
+    QTimer::singleShot(50, [] {
+        if (auto* box = QApplication::activeModalWidget()) {
+            box->close();
+        }
+    });
+    w.invalidate_cache();
+    w._show_segment_result(w.segments.front());
+    QVERIFY(!w.btn_how_obtained->isEnabled());
+}
+
+void TestTraceWindows::roof_window_shows_how_the_result_was_obtained() {
+    ui::RoofMainWindow w;
+    QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
+    check_leads_row(w.btn_how_obtained, w.btn_download_spec);
+    QVERIFY(!w.btn_how_obtained->isEnabled());
+
+    w.segments = {models::RoofSegment{.name = "Водосток",
+                                      .gutter = true,
+                                      .downpipe_diameter_mm = 100.0,
+                                      .downpipe_length_mm = 3000.0,
+                                      .gutter_diameter_mm = 125.0,
+                                      .gutter_length_mm = 10000.0,
+                                      .downpipe_count = 3,
+                                      .temp_lower = -5.0,
+                                      .two_threads = true,
+                                      .diameter_mm = 100.0}};
+    w.refresh_segment_list();
+    QVERIFY(w.btn_how_obtained->isEnabled());
+
+    const Seen seen = open_trace(w.btn_how_obtained);
+    QCOMPARE(seen.title, QStringLiteral("Как получено — Водосток"));
+    QVERIFY(seen.text.contains(QStringLiteral("Водосточная труба 3: кабель 33ТЛКЛ2-ВТ, 7.0 м")));
+    QVERIFY(seen.text.contains(QStringLiteral("длина 41.0 м")));
+    QVERIFY(seen.text.contains(QStringLiteral("автомат 16 А")));
+}
+
+QTEST_MAIN(TestTraceWindows)
+#include "test_trace_windows.moc"

@@ -711,18 +711,7 @@ void MainWindow::_clear_inputs_for_new_segment() {
             config::material_lambda(page_sizes->ins_material->currentText().toStdString())) {
         page_sizes->ins_lambda->setValue(*lambda);
     }
-    page_extra->jacket->setCurrentIndex(0);
-    page_extra->safety_factor->setValue(d.safety_factor);
-    page_extra->strands_combo->setCurrentIndex(0);
-    page_extra->strands_combo->setEnabled(true);
-    page_extra->two_strands_one_run_chk->setChecked(false);
-    page_extra->spiral_k_max->setValue(d.spiral_k_max);
-    page_extra->spiral_k_max->setEnabled(true);
-    page_extra->burial_depth->setValue(d.burial_depth);
-    page_extra->valves_spin->setValue(0);
-    page_extra->supports_spin->setValue(0);
-    page_extra->flanges_spin->setValue(0);
-    page_extra->drains_spin->setValue(0);
+    _clear_extra_page();
 }
 
 void MainWindow::_start_new_segment() {

@@ -3,6 +3,7 @@
 // temporary (HOME and the XDG variables), never the user's.
 #include "app/autosave.h"
 #include "app/run_code.h"
+#include "child_driver.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,6 +32,10 @@
 
 namespace child {
 
+using child_driver::modal_titled;
+using child_driver::say;
+using child_driver::visible_workspace;
+
 // --scenario add <pipes|roof> <name,name,...> [project file [edit]]
 // --scenario recover <restore|remove|escape|none>
 QString scenario;
@@ -41,29 +46,10 @@ bool edit = false;
 std::vector<std::function<bool()>> steps;
 std::size_t step = 0;
 
-void say(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QDialog* modal_titled(const QString& title) {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    return dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title ? dialog
-                                                                                      : nullptr;
-}
-
 QAbstractButton* button(QWidget* in, const QString& text) {
     for (auto* b : in->findChildren<QAbstractButton*>()) {
         if (b->text() == text && b->isVisible() && b->isEnabled())
             return b;
-    }
-    return nullptr;
-}
-
-QMainWindow* visible_workspace() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<QMainWindow*>(w); main != nullptr && main->isVisible())
-            return main;
     }
     return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "app/run_code.h"
+#include "child_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,34 +29,19 @@
 // soon as it exists. It answers the dialogs one step at a time and prints what it saw.
 namespace child {
 
+using child_driver::modal_titled;
+using child_driver::say;
+using child_driver::visible_workspace;
+
 std::string scenario;
 std::vector<std::function<bool()>> steps;
 std::size_t step = 0;
 bool first_tick = true;
 
-void say(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QDialog* modal_titled(const QString& title) {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    return dialog != nullptr && dialog->isVisible() && dialog->windowTitle() == title ? dialog
-                                                                                      : nullptr;
-}
-
 QAbstractButton* button(QWidget* in, const QString& text) {
     for (auto* b : in->findChildren<QAbstractButton*>()) {
         if (b->text() == text)
             return b;
-    }
-    return nullptr;
-}
-
-QMainWindow* visible_workspace() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<QMainWindow*>(w); main != nullptr && main->isVisible())
-            return main;
     }
     return nullptr;
 }

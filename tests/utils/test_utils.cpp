@@ -49,6 +49,9 @@ class TestUtils : public QObject {
     void trim_lower();
     void upper_inverts_lower();
     void invalid_utf8_passes_through();
+    void control_characters_data();
+    void control_characters();
+    void every_control_character_goes();
     void shortest_data();
     void shortest();
     void shortest_round_trips();
@@ -109,6 +112,59 @@ void TestUtils::invalid_utf8_passes_through() {
     QVERIFY(!text::is_valid_utf8(bad));
     QCOMPARE(text::to_lower(bad), std::string("a\xff") + "\xd0" + "б");
     QVERIFY(text::is_valid_utf8("Ёж"));
+}
+
+void TestUtils::control_characters_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("had_control");
+    const auto bytes = [](const char* s, std::size_t n) { return QByteArray(s, qsizetype(n)); };
+    QTest::newRow("spreadsheet cell")
+        << QByteArray("Линия 7\tподача") << QByteArray("Линия 7 подача") << true;
+    QTest::newRow("line feed") << QByteArray("a\nb") << QByteArray("a b") << true;
+    QTest::newRow("CR LF is one break") << QByteArray("a\r\nb") << QByteArray("a b") << true;
+    QTest::newRow("CR alone") << QByteArray("a\rb") << QByteArray("a b") << true;
+    QTest::newRow("LF CR are two breaks") << QByteArray("a\n\rb") << QByteArray("a  b") << true;
+    QTest::newRow("vertical tab, form feed")
+        << QByteArray("a\vb\fc") << QByteArray("a b c") << true;
+    QTest::newRow("next line U+0085") << QByteArray("a\u0085b") << QByteArray("a b") << true;
+    QTest::newRow("NUL dropped") << bytes("a\0b", 3) << QByteArray("ab") << true;
+    QTest::newRow("bell, escape, unit separator dropped")
+        << QByteArray("a\x07\x1b\x1f") << QByteArray("a") << true;
+    QTest::newRow("DEL dropped") << QByteArray("a\x7f") << QByteArray("a") << true;
+    QTest::newRow("C1 dropped") << QByteArray("\u0080a\u009f") << QByteArray("a") << true;
+    QTest::newRow("no-break space, Ё and line separator kept")
+        << QByteArray("a\u00a0Ё\u2028") << QByteArray("a\u00a0Ё\u2028") << false;
+    QTest::newRow("lone lead byte kept") << QByteArray("a\xc2") << QByteArray("a\xc2") << false;
+}
+
+void TestUtils::control_characters() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, had_control);
+    const std::string_view in(input.constData(), std::size_t(input.size()));
+    QCOMPARE(text::has_control_character(in), had_control);
+    const std::string out = text::without_control_characters(in);
+    QCOMPARE(QByteArray::fromStdString(out), expected);
+    QVERIFY(!text::has_control_character(out));
+}
+
+// Every code point a project file refuses in a name, alone and between letters.
+void TestUtils::every_control_character_goes() {
+    std::vector<char32_t> controls;
+    for (char32_t cp = 0; cp < 0xA0; ++cp) {
+        if (cp < 0x20 || cp >= 0x7F)
+            controls.push_back(cp);
+    }
+    QCOMPARE(controls.size(), std::size_t(65));
+    for (const char32_t cp : controls) {
+        const QByteArray utf8 = QString::fromUcs4(&cp, 1).toUtf8();
+        const std::string name = "Я" + utf8.toStdString() + "Я";
+        QVERIFY2(text::has_control_character(name), qPrintable(QString::number(cp, 16)));
+        const std::string out = text::without_control_characters(name);
+        QVERIFY2(!text::has_control_character(out), qPrintable(QString::number(cp, 16)));
+        QVERIFY(out == "ЯЯ" || out == "Я Я");
+    }
 }
 
 void TestUtils::shortest_data() {

@@ -1021,8 +1021,35 @@ void describe_alternatives(trace::TraceSink& sink, const std::vector<TriedAttemp
     }
 }
 
+// The result of a segment the calculation refuses: no solution, no heat loss, no cable, the
+// reason as the note.
+template <bool Traced>
+CalcResult refused_result(const Segment& seg, std::string_view reason,
+                          [[maybe_unused]] trace::TraceSink* sink) {
+    CalcResult out;
+    out.success = false;
+    out.cable_mark = ERR_TEXT;
+    out.formatted_cable = "—";
+    out.opt_note = std::string(reason);
+    out.seg_used = seg;
+    out.metrics.mark = ERR_TEXT;
+    out.metrics.thr = ERR_TEXT;
+    if constexpr (Traced) {
+        sink->add(Step::Failure,
+                  "Расчёт не выполняется: толщина изоляции {ins_thick_mm}. Формула теплопотерь "
+                  "описывает слой изоляции, без него она дала бы 0 Вт, а голая труба теряет больше "
+                  "всего тепла. {opt_note}.",
+                  {real("ins_thick_mm", seg.ins_thick_mm, MM), text("cable_mark", out.cable_mark),
+                   text("opt_note", out.opt_note)});
+    }
+    return out;
+}
+
 template <bool Traced>
 CalcResult calculate(const Segment& seg, [[maybe_unused]] trace::TraceSink* sink) {
+    if (const auto reason = refusal_reason(seg)) {
+        return refused_result<Traced>(seg, *reason, sink);
+    }
     // Traced: the attempts of the group being searched, in order, and the last attempt's trace.
     [[maybe_unused]] std::vector<TriedAttempt> group;
     [[maybe_unused]] AttemptTrace last;
@@ -1191,6 +1218,13 @@ AttemptResult attempt_split(Segment seg, std::string note, Selector selector,
 }
 
 // ----- Driver and result ------------------------------------------------------------------
+
+std::optional<std::string_view> refusal_reason(const Segment& seg) {
+    if (!(seg.ins_thick_mm > 0.0)) {
+        return NO_INSULATION_NOTE;
+    }
+    return std::nullopt;
+}
 
 CalcResult perform_calculation(const Segment& seg) {
     return calculate<false>(seg, nullptr);

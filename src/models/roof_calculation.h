@@ -46,6 +46,27 @@ int _pick_breaker(double start_power_w);
 // "Разбито на N секцию/секции/секций".
 std::string pluralize_sections(int n);
 
+// Section lengths in mm of a run `run_mm` long whose cable needs `initial_cable_length` metres:
+// one section up to SECTION_LIMIT_M, otherwise the cable is split by split_chunks() and the run
+// shared out in proportion to the parts. Every section but the last gets its share rounded to
+// whole metres and the last what is left; where that would leave the last nothing or less
+// (long narrow roofs), the whole metres go by largest remainders instead, or, when some share is
+// under a metre, the exact shares. The lengths add up to the run.
+std::vector<double> section_lengths(double run_mm, double initial_cable_length);
+
+// How the sections of a run are shared among breakers of the largest nominal when their
+// starting current `current_a` exceeds it; `section_currents` holds the starting current of
+// each section in A, in order. The result is the number of sections on each breaker, neighbouring
+// sections together: ⌈current / 100⌉ breakers unless the sections cannot be shared among so few
+// without one of them carrying more than 100 A, the sections shared as evenly as the currents
+// allow. Empty while one breaker carries the run (or the run has a single section).
+std::vector<int> share_among_breakers(const std::vector<double>& section_currents,
+                                      double current_a);
+
+// The breakers of a share for the note and the documents: "2 автомата по 100 А, по 4 секц. на
+// каждый", "7 автоматов по 100 А: 4 по 5 секц., 3 по 4 секц.".
+std::string breakers_text(const std::vector<int>& sections_per_breaker);
+
 // One cable run of a segment (shape A). Throws std::domain_error when the segment's numbers need
 // a cable longer than MAX_CABLE_LENGTH_M (or an infinite one) or a laying step beyond the
 // 64-bit range; segments from the input page never do.

@@ -3,6 +3,7 @@
 #include "cli/cli_app.h"
 #include "documents/export_common.h"
 #include "documents/file_names.h"
+#include "documents/left_out.h"
 #include "documents/questionnaire.h"
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
@@ -93,6 +94,9 @@ ProjectExport build_project_documents(project::Project& project, const fs::path&
         auto spec = documents::build_specification(project.pipes, results, assets_dir);
         if (!take(spec, documents::spec_file_name(names), out))
             return out;
+        for (const auto& left : documents::left_out_segments(project.pipes, results))
+            out.left_out.push_back("pipes[" + std::to_string(left.index) + "]: участок «" +
+                                   left.name + "» не вошёл в ТТР и спецификацию — " + left.reason);
         for (std::size_t i = 0; i < project.pipes.size(); ++i) {
             auto doc = documents::build_questionnaire(project.pipes[i], results[i]->seg_used,
                                                       assets_dir, temp_dir);
@@ -141,6 +145,8 @@ int export_project_text(std::string_view text, const fs::path& out_dir, std::ost
         out << shown << "\n";
     }
     out.flush();
+    for (const auto& line : built.left_out)
+        err << line << "\n";
     return EXIT_OK;
 }
 

@@ -178,6 +178,8 @@ class MainWindow : public QMainWindow {
     void _export_with_choice(const QString& title, const QString& question,
                              void (MainWindow::*one)(), void (MainWindow::*all)());
     void _remember_export_dir(const QString& path);
+    // What the success message of a workbook of all segments adds: the segments it leaves out.
+    QString _left_out_note(const std::vector<std::optional<models::CalcResult>>& results);
     // Calculates the selected segment and writes its document with `export_one`.
     void _export_selected(const QString& title, const QString& saved,
                           const std::function<exporters::ExportOutcome(

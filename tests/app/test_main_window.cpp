@@ -99,6 +99,9 @@ class TestMainWindow : public QObject {
     void single_export_remembers_folder();
     void questionnaires_into_folder();
     void refused_calculation_is_reported();
+    void uninsulated_segment_shows_no_heat_loss();
+    void all_segment_exports_name_the_left_out_data();
+    void all_segment_exports_name_the_left_out();
 };
 
 void TestMainWindow::fresh_window() {
@@ -657,6 +660,80 @@ void TestMainWindow::refused_calculation_is_reported() {
     w.btn_download_spec->click();
     QCOMPARE(boxes.titles(), QString("Экспорт спецификации"));
     QCOMPARE(ws.ui->count("dialog"), 0);
+}
+
+namespace {
+
+void add_uninsulated(MainWindow& w, const QString& name) {
+    if (w.stack->currentIndex() != 0)
+        w.btn_sizes->click();
+    w.page_sizes->name->setText(name);
+    w.page_sizes->ins_thick_mm->setValue(0.0);
+    for (int i = 0; i < 3; ++i)
+        w.btn_nav_next->click();
+}
+
+const QString NO_INSULATION =
+    QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются");
+
+} // namespace
+
+void TestMainWindow::uninsulated_segment_shows_no_heat_loss() {
+    Workspace ws;
+    MainWindow& w = ws.w;
+    BoxAnswerer boxes;
+    add_uninsulated(w, "Голая");
+    // Shown like a segment without a solution, without a heat loss that could pass for one.
+    QCOMPARE(w.segments.size(), std::size_t(1));
+    QCOMPARE(w.stack->currentIndex(), 3);
+    QCOMPARE(w.result_panel->metrics_labels.at("loss")->text(), QString("— Вт"));
+    QCOMPARE(w.result_panel->metrics_labels.at("loss_lin")->text(), QString("— Вт/м"));
+    QCOMPARE(w.result_panel->metrics_labels.at("cable")->text(), QString("—"));
+    QCOMPARE(w.result_panel->metrics_labels.at("sections")->text(), QString("0"));
+    QCOMPARE(w.result_panel->opt_value->text(), NO_INSULATION);
+    QCOMPARE(w.ttr_table->table->rowCount(), 0);
+    QVERIFY(w.btn_how_obtained->isEnabled());
+    QCOMPARE(boxes.titles(), QString());
+
+    // Thin insulation is calculated as before.
+    add_via_pages(w, "Тонкая");
+    QVERIFY(w.result_panel->metrics_labels.at("loss")->text() != QString("— Вт"));
+    QVERIFY(w.ttr_table->table->rowCount() > 0);
+}
+
+void TestMainWindow::all_segment_exports_name_the_left_out_data() {
+    QTest::addColumn<int>("button"); // 1 TTR, 2 specification
+    QTest::addColumn<bool>("with_bare");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("ttr") << 1 << true << "Сводный ТТР сохранён:\n";
+    QTest::newRow("specification") << 2 << true << "Сводная спецификация сохранена:\n";
+    QTest::newRow("ttr, nothing left out") << 1 << false << "Сводный ТТР сохранён:\n";
+}
+
+void TestMainWindow::all_segment_exports_name_the_left_out() {
+    QFETCH(int, button);
+    QFETCH(bool, with_bare);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    Workspace ws;
+    MainWindow& w = ws.w;
+    add_via_pages(w, "Линия 1");
+    if (with_bare)
+        add_uninsulated(w, "Голая");
+    add_via_pages(w, "Линия 3");
+    const QString file = dir.filePath("all.xlsx");
+    ws.ui->answers = {file};
+    BoxAnswerer boxes({"Все участки", "OK"});
+    QPushButton* buttons[] = {nullptr, w.btn_download_ttr, w.btn_download_spec};
+    buttons[button]->click();
+    QCOMPARE(boxes.boxes.size(), std::size_t(2));
+    QCOMPARE(boxes.boxes[1].title, QString("Успех"));
+    const QString left_out = with_bare ? "\n\nНе вошли участки без решения:\n«Голая» — без "
+                                         "теплоизоляции теплопотери по этой методике не "
+                                         "рассчитываются"
+                                       : QString();
+    QCOMPARE(boxes.boxes[1].text, saved + file + left_out);
+    QVERIFY(QFile::exists(file));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1073,7 +1073,8 @@ MainWindow::_calculate_all_or_warn(const QString& title) {
 void MainWindow::_export_selected(
     const QString& title, const QString& saved,
     const std::function<exporters::ExportOutcome(const models::Segment&,
-                                                 const models::CalcResult&)>& export_one) {
+                                                 const models::CalcResult&)>& export_one,
+    bool names_left_out) {
     const auto segment = get_current_segment();
     if (!segment) {
         QMessageBox::warning(this, title, QStringLiteral("Нет выбранного участка"));
@@ -1086,7 +1087,9 @@ void MainWindow::_export_selected(
     const auto [success, path] = export_one(*segment, *result);
     if (success) {
         _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"), saved + path);
+        QMessageBox::information(
+            this, QStringLiteral("Успех"),
+            saved + path + (names_left_out ? _left_out_note({*segment}, {*result}) : QString()));
     }
 }
 
@@ -1106,11 +1109,12 @@ void MainWindow::_export_ttr() {
 }
 
 void MainWindow::_export_specification() {
-    _export_selected(QStringLiteral("Экспорт спецификации"),
-                     QStringLiteral("Файл спецификации сохранён:\n"),
-                     [this](const models::Segment& seg, const models::CalcResult& result) {
-                         return excel_exporter->export_specification({seg}, {result});
-                     });
+    _export_selected(
+        QStringLiteral("Экспорт спецификации"), QStringLiteral("Файл спецификации сохранён:\n"),
+        [this](const models::Segment& seg, const models::CalcResult& result) {
+            return excel_exporter->export_specification({seg}, {result});
+        },
+        true);
 }
 
 template <class Export>
@@ -1127,12 +1131,13 @@ void MainWindow::_export_workbook_of_all(const QString& title, const QString& sa
     if (success) {
         _remember_export_dir(path);
         QMessageBox::information(this, QStringLiteral("Успех"),
-                                 saved + path + _left_out_note(*results));
+                                 saved + path + _left_out_note(segments, *results));
     }
 }
 
-QString MainWindow::_left_out_note(const std::vector<std::optional<models::CalcResult>>& results) {
-    const auto left_out = documents::left_out_segments(segments, results);
+QString MainWindow::_left_out_note(const std::vector<models::Segment>& exported,
+                                   const std::vector<std::optional<models::CalcResult>>& results) {
+    const auto left_out = documents::left_out_segments(exported, results);
     if (left_out.empty()) {
         return {};
     }

@@ -703,36 +703,42 @@ void TestMainWindow::uninsulated_segment_shows_no_heat_loss() {
 
 void TestMainWindow::all_segment_exports_name_the_left_out_data() {
     QTest::addColumn<int>("button"); // 1 TTR, 2 specification
+    QTest::addColumn<QString>("choice");
     QTest::addColumn<bool>("with_bare");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("ttr") << 1 << true << "Сводный ТТР сохранён:\n";
-    QTest::newRow("specification") << 2 << true << "Сводная спецификация сохранена:\n";
-    QTest::newRow("ttr, nothing left out") << 1 << false << "Сводный ТТР сохранён:\n";
+    QTest::newRow("ttr") << 1 << "Все участки" << true << "Сводный ТТР сохранён:\n";
+    QTest::newRow("specification")
+        << 2 << "Все участки" << true << "Сводная спецификация сохранена:\n";
+    QTest::newRow("specification of the selected")
+        << 2 << "Только выбранный" << true << "Файл спецификации сохранён:\n";
+    QTest::newRow("ttr, nothing left out")
+        << 1 << "Все участки" << false << "Сводный ТТР сохранён:\n";
 }
 
 void TestMainWindow::all_segment_exports_name_the_left_out() {
     QFETCH(int, button);
+    QFETCH(QString, choice);
     QFETCH(bool, with_bare);
     QFETCH(QString, saved);
     QTemporaryDir dir;
     Workspace ws;
     MainWindow& w = ws.w;
     add_via_pages(w, "Линия 1");
+    add_via_pages(w, "Линия 2");
+    // The last one added is the one selected.
     if (with_bare)
         add_uninsulated(w, "Голая");
-    add_via_pages(w, "Линия 3");
-    const QString file = dir.filePath("all.xlsx");
+    const QString file = dir.filePath("out.xlsx");
     ws.ui->answers = {file};
-    BoxAnswerer boxes({"Все участки", "OK"});
+    BoxAnswerer boxes({choice, "OK"});
     QPushButton* buttons[] = {nullptr, w.btn_download_ttr, w.btn_download_spec};
     buttons[button]->click();
-    QCOMPARE(boxes.boxes.size(), std::size_t(2));
-    QCOMPARE(boxes.boxes[1].title, QString("Успех"));
+    QCOMPARE(boxes.titles().section('|', 1), QString("Успех"));
     const QString left_out = with_bare ? "\n\nНе вошли участки без решения:\n«Голая» — без "
                                          "теплоизоляции теплопотери по этой методике не "
                                          "рассчитываются"
                                        : QString();
-    QCOMPARE(boxes.boxes[1].text, saved + file + left_out);
+    QCOMPARE(boxes.boxes.back().text, saved + file + left_out);
     QVERIFY(QFile::exists(file));
 }
 

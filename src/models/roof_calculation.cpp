@@ -241,15 +241,16 @@ std::vector<int> share_among_breakers(const std::vector<double>& section_current
     // (the last section of a run often differs from the others).
     const std::size_t fewer = n / k;
     const std::size_t with_more = n % k;
-    std::vector<int> front_heavy;
+    std::vector<int> even(k);
     for (std::size_t b = 0; b < k; ++b) {
-        front_heavy.push_back(static_cast<int>(fewer + (b < with_more ? 1 : 0)));
+        even[b] = static_cast<int>(fewer + (b < with_more ? 1 : 0));
     }
-    const std::vector<int> back_heavy(front_heavy.rbegin(), front_heavy.rend());
-    for (const auto* counts : {&front_heavy, &back_heavy}) {
-        if (_heaviest_load(section_currents, *counts) <= nominal) {
-            return *counts;
-        }
+    if (_heaviest_load(section_currents, even) <= nominal) {
+        return even;
+    }
+    std::reverse(even.begin(), even.end());
+    if (_heaviest_load(section_currents, even) <= nominal) {
+        return even;
     }
     // Otherwise the smallest load per breaker at which neighbouring sections fill no more than
     // `k` breakers; it lies between the even load (or the largest section) and the nominal.

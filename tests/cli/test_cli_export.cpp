@@ -113,7 +113,7 @@ void TestCliExport::left_out_segments_are_named() {
                                      "рассчитываются\n"
                                      "pipes[2]: участок «Без решения» не вошёл в ТТР и "
                                      "спецификацию — не удалось подобрать решение\n"));
-    QCOMPARE(run.out.count('\n'), 5);
+    QCOMPARE(run.out.count('\n'), qsizetype(5));
     const auto ttr = read_back::sheet(cwd.filePath("out/ТТР – Линия 1,Голая,Без решения.xlsx"));
     QVERIFY2(ttr.error.isEmpty(), qPrintable(ttr.error));
     QCOMPARE(ttr["C3"].toString(), QStringLiteral("1.1"));

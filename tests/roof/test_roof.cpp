@@ -625,7 +625,7 @@ void TestRoof::long_narrow_roofs() {
     const auto& r = std::get<RoofResultA>(result);
     QCOMPARE(r.sections, sections);
     QCOMPARE(r.length, length);
-    QCOMPARE(std::get<std::int64_t>(r.laying_step), laying_step);
+    QCOMPARE(qlonglong(std::get<std::int64_t>(r.laying_step)), laying_step);
     QCOMPARE(str(r.opt_note), opt_note);
     QCOMPARE(r.breaker, 100);
     // Every section rounds its own cable up: never less than the run needs as a whole.

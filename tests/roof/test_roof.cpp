@@ -648,9 +648,11 @@ void TestRoof::share_among_breakers_data() {
     QTest::newRow("one section") << QList<double>{150} << 150.0 << "";
     QTest::newRow("even") << QList<double>{19, 19, 19, 19, 19, 19, 19, 19} << 152.0 << "4,4";
     QTest::newRow("one more at the front") << QList<double>{30, 30, 30, 30, 30} << 150.0 << "3,2";
-    // The heavy last section goes with fewer others.
+    // The heavy first section goes with fewer others.
     QTest::newRow("one more at the back")
-        << QList<double>{20, 20, 20, 20, 20, 20, 50} << 170.0 << "3,4";
+        << QList<double>{60, 20, 20, 20, 20, 20, 20} << 180.0 << "3,4";
+    QTest::newRow("heavy last section")
+        << QList<double>{20, 20, 20, 20, 20, 20, 50} << 170.0 << "4,3";
     // ⌈180 / 100⌉ = 2 breakers would put two sections of 60 A on one.
     QTest::newRow("more than the current needs") << QList<double>{60, 60, 60} << 180.0 << "1,1,1";
     QTest::newRow("uneven sections")

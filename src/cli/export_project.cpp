@@ -8,8 +8,8 @@
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
+#include "fileio/file_io.h"
 #include "models/safe_calculation.h"
-#include "ooxml/file_io.h"
 #include "utils/text_utils.h"
 
 #include <map>
@@ -131,15 +131,15 @@ int export_project_text(std::string_view text, const fs::path& out_dir, std::ost
     std::error_code ec;
     fs::create_directories(out_dir, ec);
     if (ec || !fs::is_directory(out_dir, ec)) {
-        err << "export: не удалось создать папку «" << documents::path_to_utf8(out_dir) << "»\n";
+        err << "export: не удалось создать папку «" << fileio::path_to_utf8(out_dir) << "»\n";
         return EXIT_REFUSED;
     }
     for (const ExportFile& file : built.files) {
-        const fs::path path = out_dir / documents::path_from_utf8(file.name);
-        const std::string shown = documents::path_to_utf8(path);
-        const ooxml::Status written = ooxml::write_file_atomic(shown, file.bytes);
+        const fs::path path = out_dir / fileio::path_from_utf8(file.name);
+        const std::string shown = fileio::path_to_utf8(path);
+        const fileio::Status written = fileio::write_file_atomic(path, file.bytes);
         if (!written.ok()) {
-            err << shown << ": " << documents::russian_reason(written.error()) << "\n";
+            err << shown << ": " << fileio::message(written.error()) << "\n";
             return EXIT_REFUSED;
         }
         out << shown << "\n";

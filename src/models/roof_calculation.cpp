@@ -42,8 +42,9 @@ std::int64_t _to_int64(double whole) {
 double _start_current(std::string_view project_mark, double temp_lower) {
     // Only 10KRL and 15KRL come here, and both have a row.
     const auto row =
-        config::len_min_row(config::format_cable_mark(project_mark, REFERENCE_JACKET)).value();
-    return REFERENCE_BREAKER_CURRENT / config::st_curr(row[0], row[1], temp_lower);
+        config::len_min_row(config::format_cable_mark(project_mark, config::ROOF_REFERENCE_JACKET))
+            .value();
+    return config::ROOF_REFERENCE_BREAKER_CURRENT / config::st_curr(row[0], row[1], temp_lower);
 }
 
 void _split_into(std::int64_t number, std::int64_t threshold, std::vector<std::int64_t>& out) {
@@ -104,14 +105,14 @@ _shared_by_largest_remainders(double run_m, const std::vector<std::int64_t>& chu
 // section, which takes what is left.
 std::vector<double> _section_lengths(double run_mm, double initial_cable_length,
                                      std::size_t* chunk_count = nullptr) {
-    if (!(initial_cable_length > SECTION_LIMIT_M)) {
+    if (!(initial_cable_length > config::ROOF_SECTION_LIMIT_M)) {
         return {run_mm};
     }
     if (!(initial_cable_length <= MAX_CABLE_LENGTH_M)) {
         throw std::domain_error("roof calculation: cable run too long to split");
     }
     const auto chunks =
-        split_chunks(static_cast<std::int64_t>(initial_cable_length), SECTION_LIMIT_M);
+        split_chunks(static_cast<std::int64_t>(initial_cable_length), config::ROOF_SECTION_LIMIT_M);
     if (chunk_count != nullptr) {
         *chunk_count = chunks.size();
     }
@@ -191,16 +192,12 @@ double _heaviest_load(const std::vector<double>& currents, const std::vector<int
 } // namespace
 
 double calculate_value(std::string_view mark, double temp) {
-    if (mark == DEFAULT_MARK) {
-        if (temp < 40) {
-            return VOLTAGE_FACTOR * (35 - 0.5625 * temp);
-        }
-        return VOLTAGE_FACTOR * (28.5 - 0.4 * temp);
+    if (mark != config::ROOF_DEFAULT_MARK && mark != config::ROOF_WIDE_PIPE_MARK) {
+        return 0.0;
     }
-    if (mark == WIDE_PIPE_MARK) {
-        return VOLTAGE_FACTOR * (49.6 - 0.48 * temp);
-    }
-    return 0.0;
+    // Both marks are in the catalogue.
+    return config::ROOF_VOLTAGE_FACTOR *
+           config::find_power_curve(mark)->selection_line(temp).at(temp);
 }
 
 std::vector<std::int64_t> split_chunks(std::int64_t number, std::int64_t threshold) {
@@ -214,13 +211,13 @@ std::vector<std::int64_t> split_chunks(std::int64_t number, std::int64_t thresho
 }
 
 int _pick_breaker(double start_power_w) {
-    const double current = start_power_w / SUPPLY_VOLTAGE;
-    for (const int nominal : ROOF_BREAKER_NOMINALS) {
+    const double current = start_power_w / config::ROOF_SUPPLY_VOLTAGE;
+    for (const int nominal : config::ROOF_BREAKER_NOMINALS) {
         if (nominal >= current) {
             return nominal;
         }
     }
-    return 100;
+    return config::ROOF_BREAKER_NOMINALS.back();
 }
 
 std::vector<double> section_lengths(double run_mm, double initial_cable_length) {
@@ -229,7 +226,7 @@ std::vector<double> section_lengths(double run_mm, double initial_cable_length) 
 
 std::vector<int> share_among_breakers(const std::vector<double>& section_currents,
                                       double current_a) {
-    const double nominal = ROOF_BREAKER_NOMINALS.back();
+    const double nominal = config::ROOF_BREAKER_NOMINALS.back();
     const std::size_t n = section_currents.size();
     if (!(current_a > nominal) || n <= 1) {
         return {};
@@ -280,7 +277,7 @@ std::vector<int> share_among_breakers(const std::vector<double>& section_current
 }
 
 std::string breakers_text(const std::vector<int>& sections_per_breaker) {
-    const int nominal = ROOF_BREAKER_NOMINALS.back();
+    const int nominal = config::ROOF_BREAKER_NOMINALS.back();
     std::string out = _breakers_count_text(static_cast<int>(sections_per_breaker.size())) + " по " +
                       std::to_string(nominal) + " А";
     // How many breakers take each number of sections, the larger numbers first.
@@ -341,7 +338,7 @@ void describe_breakers(std::string& sentence, std::vector<Item>& values, double 
     if (sections_per_breaker.empty()) {
         return;
     }
-    const int nominal = ROOF_BREAKER_NOMINALS.back();
+    const int nominal = config::ROOF_BREAKER_NOMINALS.back();
     const auto by_current = static_cast<std::int64_t>(std::ceil(current / nominal));
     const auto breakers = static_cast<std::int64_t>(sections_per_breaker.size());
     values.push_back(real("current", current, "А"));
@@ -363,7 +360,7 @@ void describe_breakers(std::string& sentence, std::vector<Item>& values, double 
 models::RoofResultA calc_run(const models::RoofSegment& seg, trace::TraceSink* sink,
                              const std::string& run_label,
                              std::vector<double>* section_currents_out = nullptr) {
-    std::string_view project_mark = DEFAULT_MARK;
+    std::string_view project_mark = config::ROOF_DEFAULT_MARK;
     const bool drainage = seg.gutter;
     const double run_mm = drainage ? seg.downpipe_length_mm + seg.gutter_length_mm : seg.length_mm;
     const double threads_multiplier = seg.two_threads ? 2.0 : 1.0;
@@ -374,28 +371,30 @@ models::RoofResultA calc_run(const models::RoofSegment& seg, trace::TraceSink* s
     double heat_loss_total = 0.0;
     if (drainage) {
         largest_diameter = std::max(seg.downpipe_diameter_mm, seg.gutter_diameter_mm);
-        if (largest_diameter >= DIAMETER_LIMIT_MM) {
-            project_mark = WIDE_PIPE_MARK;
+        if (largest_diameter >= config::ROOF_WIDE_PIPE_DIAMETER_MM) {
+            project_mark = config::ROOF_WIDE_PIPE_MARK;
         }
         cable_power = calculate_value(project_mark, seg.temp);
-        initial_cable_length = std::ceil(run_mm / 1000.0) * threads_multiplier + END_ALLOWANCE_M;
+        initial_cable_length =
+            std::ceil(run_mm / 1000.0) * threads_multiplier + config::ROOF_END_ALLOWANCE_M;
     } else {
         cable_power = calculate_value(project_mark, seg.temp);
         heat_loss_total = (seg.width_mm / 1000.0) * (run_mm / 1000.0) * seg.heat_loss_per_m;
         if (cable_power > 0) {
-            initial_cable_length = std::ceil(heat_loss_total / cable_power) + END_ALLOWANCE_M;
+            initial_cable_length =
+                std::ceil(heat_loss_total / cable_power) + config::ROOF_END_ALLOWANCE_M;
         }
     }
 
     const std::string prefix = run_label.empty() ? std::string() : run_label + ": ";
     if (sink != nullptr) {
-        const std::string mark = config::format_cable_mark(project_mark, MARK_JACKET);
+        const std::string mark = config::format_cable_mark(project_mark, config::ROOF_MARK_JACKET);
         if (drainage) {
             sink->add(Step::RoofCable,
                       prefix +
                           "Водосток, наибольший диаметр max({downpipe_diameter_mm}, "
                           "{gutter_diameter_mm}) = {largest_diameter_mm} " +
-                          (project_mark == WIDE_PIPE_MARK ? "не меньше" : "меньше") +
+                          (project_mark == config::ROOF_WIDE_PIPE_MARK ? "не меньше" : "меньше") +
                           " 250 мм — кабель {mark} ({project_mark}); удельная мощность при "
                           "{temp}: {power}.",
                       {real("downpipe_diameter_mm", seg.downpipe_diameter_mm, "мм"),
@@ -450,12 +449,14 @@ models::RoofResultA calc_run(const models::RoofSegment& seg, trace::TraceSink* s
         const double s = sections[i];
         double section_cable_length = 0.0;
         if (drainage) {
-            section_cable_length = std::ceil(s / 1000.0) * threads_multiplier + END_ALLOWANCE_M;
+            section_cable_length =
+                std::ceil(s / 1000.0) * threads_multiplier + config::ROOF_END_ALLOWANCE_M;
         } else {
             const double heat_loss_section =
                 (seg.width_mm / 1000.0) * (s / 1000.0) * seg.heat_loss_per_m;
             if (cable_power > 0) {
-                section_cable_length = std::ceil(heat_loss_section / cable_power) + END_ALLOWANCE_M;
+                section_cable_length =
+                    std::ceil(heat_loss_section / cable_power) + config::ROOF_END_ALLOWANCE_M;
             }
         }
         if (i == 0) {
@@ -469,10 +470,11 @@ models::RoofResultA calc_run(const models::RoofSegment& seg, trace::TraceSink* s
         }
         total_cable_length += section_cable_length;
         total_nominal_kw += cable_power * section_cable_length / 1000.0;
-        total_start_kw += start_current_val * section_cable_length * SUPPLY_VOLTAGE / 1000.0;
+        total_start_kw +=
+            start_current_val * section_cable_length * config::ROOF_SUPPLY_VOLTAGE / 1000.0;
         section_currents.push_back(start_current_val * section_cable_length);
     }
-    const double start_current_total = total_start_kw * 1000.0 / SUPPLY_VOLTAGE;
+    const double start_current_total = total_start_kw * 1000.0 / config::ROOF_SUPPLY_VOLTAGE;
     std::vector<int> sections_per_breaker =
         share_among_breakers(section_currents, start_current_total);
 
@@ -540,7 +542,7 @@ models::RoofResultA calc_run(const models::RoofSegment& seg, trace::TraceSink* s
 
     models::RoofResultA r;
     r.success = true;
-    r.mark = config::format_cable_mark(project_mark, MARK_JACKET);
+    r.mark = config::format_cable_mark(project_mark, config::ROOF_MARK_JACKET);
     r.length = total_cable_length;
     r.power = cable_power;
     r.heat = total_nominal_kw * 1000.0;
@@ -685,8 +687,8 @@ models::RoofResult perform_calculation(models::RoofSegment& seg, trace::TraceSin
     agg.breaker = _pick_breaker(agg.power_start_kw * 1000.0);
     // The sections in the order the runs were added up: the further downpipes, then the gutter
     // with the first one.
-    const double start_current_total = agg.power_start_kw * 1000.0 / SUPPLY_VOLTAGE;
-    if (start_current_total > ROOF_BREAKER_NOMINALS.back()) {
+    const double start_current_total = agg.power_start_kw * 1000.0 / config::ROOF_SUPPLY_VOLTAGE;
+    if (start_current_total > config::ROOF_BREAKER_NOMINALS.back()) {
         std::vector<double> currents;
         currents.reserve(extra_currents.size() * static_cast<std::size_t>(extra_runs) +
                          own_currents.size());

@@ -13,34 +13,20 @@
 // roof segment. Free functions without state.
 namespace fervandix::roof_calculation {
 
-inline constexpr double SUPPLY_VOLTAGE = 220.0;
-// 220² / 230² in double precision; the roof cable lines use this value, which differs from the
-// pipe catalogue's factor in the last bit.
-inline constexpr double VOLTAGE_FACTOR = 0.9149338374291115;
-inline constexpr std::array<int, 11> ROOF_BREAKER_NOMINALS = {6,  10, 16, 20, 25, 32,
-                                                              40, 50, 63, 80, 100};
-inline constexpr int SECTION_LIMIT_M = 70;       // a longer cable is split into sections
-inline constexpr double DIAMETER_LIMIT_MM = 250; // drainage from this size up uses 15KRL
-inline constexpr double REFERENCE_BREAKER_CURRENT = 16.0;
-inline constexpr int END_ALLOWANCE_M = 1; // added to every run and every section
-inline constexpr std::string_view MARK_JACKET = "термопласт";
-inline constexpr std::string_view REFERENCE_JACKET = "0";
-inline constexpr std::string_view DEFAULT_MARK = "10KRL";
-inline constexpr std::string_view WIDE_PIPE_MARK = "15KRL";
 // Longest cable run the calculation splits, in metres. The input page's largest roof needs
 // about 1.4e7 m; beyond this bound the split would exhaust memory, so calc() refuses it.
 inline constexpr double MAX_CABLE_LENGTH_M = 1e8;
 
-// Specific power in W/m of a project mark at temperature t in °C; 0.0 for a mark other than
-// 10KRL and 15KRL (compared exactly).
+// Specific power in W/m of a project mark at temperature t in °C: its selection line at the roof
+// supply; 0.0 for a mark other than the two roof marks (compared exactly).
 double calculate_value(std::string_view mark, double temp);
 
 // Splits a whole number into parts none above the threshold by halving recursively, the larger
 // half first: 141 -> [36, 35, 70]. Throws std::invalid_argument for a threshold below 1.
 std::vector<std::int64_t> split_chunks(std::int64_t number, std::int64_t threshold = 70000);
 
-// Breaker nominal in A for a starting power in W: the first nominal at or above the current at
-// 220 V, else 100.
+// Breaker nominal in A for a starting power in W: the first of ROOF_BREAKER_NOMINALS at or above
+// the current at the supply voltage, else the last.
 int _pick_breaker(double start_power_w);
 
 // "Разбито на N секцию/секции/секций".

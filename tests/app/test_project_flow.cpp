@@ -243,7 +243,7 @@ void TestProjectFlow::unsaved_changes_question() {
     const QString other = file("Другой.fervandix");
     project::Project other_project;
     other_project.roofs.push_back(roof("Чужая кровля"));
-    QVERIFY(project::save_project_file(other.toStdString(), other_project).ok());
+    QVERIFY(!project::save_project_file(other.toStdString(), other_project));
 
     Controller ctl;
     ctl.c.open_workspace("pipes");
@@ -445,7 +445,7 @@ void TestProjectFlow::file_changed_on_disk_asks() {
         theirs.pipes.push_back(ctl.c.session().project.pipes.front());
         theirs.pipes.front().name = "Их";
         QTest::qWait(20);
-        QVERIFY(project::save_project_file(path.toStdString(), theirs).ok());
+        QVERIFY(!project::save_project_file(path.toStdString(), theirs));
         const QByteArray their_bytes = read_all(path);
         add_pipe(*ctl.pipes(), "B", 10000.0);
         BoxAnswerer boxes({answer});

@@ -65,7 +65,7 @@ QString save(ooxml::Workbook& workbook, const QTemporaryDir& dir, const QString&
 }
 
 ooxml::Workbook open_asset(const char* name) {
-    auto wb = ooxml::Workbook::open_file((ASSETS / documents::path_from_utf8(name)).string());
+    auto wb = ooxml::Workbook::open_file((ASSETS / fileio::path_from_utf8(name)).string());
     if (!wb.ok())
         qFatal("cannot open the shipped form %s", name);
     return std::move(wb).value();

@@ -352,14 +352,18 @@ void describe_breakers(std::string& sentence, std::vector<Item>& values, double 
     values.push_back(real("current", current, "А"));
     values.push_back(whole("by_current", by_current));
     values.push_back(whole("breakers", breakers));
-    values.push_back(text("share", breakers_text(sections_per_breaker)));
+    const std::string share = breakers_text(sections_per_breaker);
+    values.push_back(text("share", share));
     sentence += " Ток {current} больше наибольшего номинала " + std::to_string(nominal) +
                 " А: ⌈{current} / " + std::to_string(nominal) + "⌉ = {by_current}";
     if (breakers > by_current) {
         sentence += ", но на столько автоматов секции не делятся: один из них нёс бы больше " +
                     std::to_string(nominal) + " А";
     }
-    sentence += "; соседние секции на одном автомате — {share}.";
+    sentence += "; соседние секции на одном автомате — {share}";
+    if (share.back() != '.') {
+        sentence += ".";
+    }
 }
 
 // One run; with a sink, every step is reported under `run_label` (empty for a segment that is

@@ -730,6 +730,20 @@ void TestRoof::currents_beyond_the_largest_breaker_data() {
                                           << "8 автоматов по 100 А, по 1 секц. на каждый";
     QTest::newRow("within 100 A") << roof(30000.0, -5.0) << ""
                                   << "Шаг: 106 мм";
+    // Several downpipes: the sections of all runs share the breakers, the further downpipes'
+    // first.
+    QTest::newRow("drainage with ten downpipes, 179 A")
+        << RoofSegment{.gutter = true,
+                       .downpipe_diameter_mm = 100.0,
+                       .downpipe_length_mm = 20000.0,
+                       .gutter_diameter_mm = 125.0,
+                       .gutter_length_mm = 100000.0,
+                       .downpipe_count = 10,
+                       .temp_lower = -5.0,
+                       .two_threads = true}
+        << "7,6"
+        << "Разбито на 13 секц., С возвратом (2 нитки), 2 автомата по 100 А: 1 по 7 секц., 1 по "
+           "6 секц.";
 }
 
 void TestRoof::currents_beyond_the_largest_breaker() {
@@ -737,17 +751,24 @@ void TestRoof::currents_beyond_the_largest_breaker() {
     QFETCH(QString, counts);
     QFETCH(QString, note_end);
     const RoofResult result = roof_calculation::perform_calculation(seg);
-    const auto& r = std::get<RoofResultA>(result);
-    QCOMPARE(counts_text(r.sections_per_breaker), counts);
-    QVERIFY2(str(r.opt_note).endsWith(note_end), qPrintable(str(r.opt_note)));
-    if (counts.isEmpty()) {
-        QVERIFY(!str(r.opt_note).contains("автомат"));
-    } else {
-        QCOMPARE(r.breaker, 100);
-        const double current = r.power_start_kw * 1000.0 / 220.0;
-        QVERIFY(current > 100.0);
-        QVERIFY(r.sections_per_breaker.size() >= std::size_t(std::floor(current / 100.0)));
-    }
+    std::visit(
+        [&](const auto& r) {
+            QCOMPARE(counts_text(r.sections_per_breaker), counts);
+            QVERIFY2(str(r.opt_note).endsWith(note_end), qPrintable(str(r.opt_note)));
+            if (counts.isEmpty()) {
+                QVERIFY(!str(r.opt_note).contains("автомат"));
+                return;
+            }
+            QCOMPARE(r.breaker, 100);
+            const double current = r.power_start_kw * 1000.0 / 220.0;
+            QVERIFY(current > 100.0);
+            QVERIFY(r.sections_per_breaker.size() >= std::size_t(std::floor(current / 100.0)));
+            int shared = 0;
+            for (const int c : r.sections_per_breaker)
+                shared += c;
+            QCOMPARE(shared, r.sections);
+        },
+        result);
 }
 
 void TestRoof::unsplittable_runs_are_refused_data() {

@@ -59,7 +59,7 @@ void _split_into(std::int64_t number, std::int64_t threshold, std::vector<std::i
 }
 
 // The run shared in proportion to the cable parts where rounding each share on its own would
-// leave the last section nothing or less: every section gets the whole metres of its exact
+// leave a section nothing or less: every section gets the whole metres of its exact
 // share, the metres left over go one each to the largest fractions (the earlier section first on
 // equal ones), and the last section also takes the run's fraction of a metre. When some section
 // would still get no whole metre, the exact shares are used.
@@ -125,13 +125,18 @@ std::vector<double> _section_lengths(double run_mm, double initial_cable_length,
     std::vector<double> lengths;
     lengths.reserve(chunks.size());
     double accumulated = 0.0;
+    bool every_share_positive = true;
     for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
         const double share = _round_half_even(run_m * static_cast<double>(chunks[i]) / total);
         accumulated += share;
+        every_share_positive = every_share_positive && share > 0.0;
         lengths.push_back(share * 1000.0);
     }
     const double last = run_m - accumulated;
-    if (!(last > 0.0) && chunks.size() > 1) {
+    // Long narrow runs round too many shares up and leave the last one nothing or less; short
+    // wide ones round shares under half a metre to nothing and leave the last one the whole run
+    // with its cable far beyond a circuit.
+    if (!(every_share_positive && last > 0.0)) {
         return _shared_by_largest_remainders(run_m, chunks, total);
     }
     lengths.push_back(last * 1000.0);
@@ -344,14 +349,18 @@ void describe_breakers(std::string& sentence, std::vector<Item>& values, double 
     values.push_back(real("current", current, "А"));
     values.push_back(whole("by_current", by_current));
     values.push_back(whole("breakers", breakers));
-    values.push_back(text("share", breakers_text(sections_per_breaker)));
+    const std::string share = breakers_text(sections_per_breaker);
+    values.push_back(text("share", share));
     sentence += " Ток {current} больше наибольшего номинала " + std::to_string(nominal) +
                 " А: ⌈{current} / " + std::to_string(nominal) + "⌉ = {by_current}";
     if (breakers > by_current) {
         sentence += ", но на столько автоматов секции не делятся: один из них нёс бы больше " +
                     std::to_string(nominal) + " А";
     }
-    sentence += "; соседние секции на одном автомате — {share}.";
+    sentence += "; соседние секции на одном автомате — {share}";
+    if (share.back() != '.') {
+        sentence += ".";
+    }
 }
 
 // One run; with a sink, every step is reported under `run_label` (empty for a segment that is

@@ -35,9 +35,9 @@ std::string pluralize_sections(int n);
 // Section lengths in mm of a run `run_mm` long whose cable needs `initial_cable_length` metres:
 // one section up to SECTION_LIMIT_M, otherwise the cable is split by split_chunks() and the run
 // shared out in proportion to the parts. Every section but the last gets its share rounded to
-// whole metres and the last what is left; where that would leave the last nothing or less
-// (long narrow roofs), the whole metres go by largest remainders instead, or, when some share is
-// under a metre, the exact shares. The lengths add up to the run.
+// whole metres and the last what is left; where that would leave a section nothing or less
+// (long narrow runs, short wide ones), the whole metres go by largest remainders instead, or,
+// when some share is under a metre, the exact shares. The lengths add up to the run.
 std::vector<double> section_lengths(double run_mm, double initial_cable_length);
 
 // How the sections of a run are shared among breakers of the largest nominal when their

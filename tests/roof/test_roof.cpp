@@ -120,8 +120,8 @@ class TestRoof : public QObject {
     void perform_calculation();
     void section_lengths_data();
     void section_lengths();
-    void long_narrow_roofs_data();
-    void long_narrow_roofs();
+    void many_section_roofs_data();
+    void many_section_roofs();
     void share_among_breakers_data();
     void share_among_breakers();
     void breakers_text_data();
@@ -566,7 +566,11 @@ void TestRoof::section_lengths_data() {
         << 500250.0 << 2548.0 << "52×8000, 11×7000, 1×7250";
     // 64 sections on 50 m: whole metres cannot give each section one.
     QTest::newRow("8 m wide, shares under a metre") << 50000.0 << 4076.0 << "44×785, 20×773";
-    // A positive last share keeps the rounding as it was.
+    // Short wide runs rounded shares under half a metre to nothing: 0, 0 and the whole run.
+    QTest::newRow("1.5 m x 9 m") << 1534.0 << 141.0 << "1×762, 1×392, 1×381";
+    QTest::newRow("7 m x 10 m") << 7000.0 << 715.0 << "11×441, 5×431";
+    QTest::newRow("96 m x 9 m") << 96223.0 << 9155.0 << "195×378, 61×368";
+    // Positive shares keep the rounding as it was.
     QTest::newRow("100 m x 0.5 m") << 100000.0 << 511.0 << "7×13000, 1×9000";
     QTest::newRow("1000 x 7000") << 7000.0 << 73.0 << "1×4000, 1×3000";
     QTest::newRow("one section") << 10000.0 << 52.0 << "1×10000";
@@ -586,7 +590,7 @@ void TestRoof::section_lengths() {
     QVERIFY2(std::abs(sum - run_mm) <= run_mm * 1e-12, qPrintable(num(sum)));
 }
 
-void TestRoof::long_narrow_roofs_data() {
+void TestRoof::many_section_roofs_data() {
     QTest::addColumn<RoofSegment>("seg");
     QTest::addColumn<int>("sections");
     QTest::addColumn<double>("length");
@@ -613,9 +617,14 @@ void TestRoof::long_narrow_roofs_data() {
         << 44 * 65.0 + 20 * 64.0 << 98LL
         << "Разбито на 64 секции, Шаг: 98 мм, 13 автоматов по 100 А: 12 по 5 секц., 1 по 4 "
            "секц.";
+    // Before, 15 sections of 0 mm with 1 m of cable each and a last one of 7 m with 715 m.
+    QTest::newRow("10 m x 7 m")
+        << RoofSegment{.width_mm = 10000.0, .length_mm = 7000.0, .temp_lower = -5.0} << 16
+        << 11 * 46.0 + 5 * 45.0 << 97LL
+        << "Разбито на 16 секций, Шаг: 97 мм, 3 автомата по 100 А: 1 по 6 секц., 2 по 5 секц.";
 }
 
-void TestRoof::long_narrow_roofs() {
+void TestRoof::many_section_roofs() {
     QFETCH(RoofSegment, seg);
     QFETCH(int, sections);
     QFETCH(double, length);
@@ -721,6 +730,20 @@ void TestRoof::currents_beyond_the_largest_breaker_data() {
                                           << "8 автоматов по 100 А, по 1 секц. на каждый";
     QTest::newRow("within 100 A") << roof(30000.0, -5.0) << ""
                                   << "Шаг: 106 мм";
+    // Several downpipes: the sections of all runs share the breakers, the further downpipes'
+    // first.
+    QTest::newRow("drainage with ten downpipes, 179 A")
+        << RoofSegment{.gutter = true,
+                       .downpipe_diameter_mm = 100.0,
+                       .downpipe_length_mm = 20000.0,
+                       .gutter_diameter_mm = 125.0,
+                       .gutter_length_mm = 100000.0,
+                       .downpipe_count = 10,
+                       .temp_lower = -5.0,
+                       .two_threads = true}
+        << "7,6"
+        << "Разбито на 13 секц., С возвратом (2 нитки), 2 автомата по 100 А: 1 по 7 секц., 1 по "
+           "6 секц.";
 }
 
 void TestRoof::currents_beyond_the_largest_breaker() {
@@ -728,17 +751,24 @@ void TestRoof::currents_beyond_the_largest_breaker() {
     QFETCH(QString, counts);
     QFETCH(QString, note_end);
     const RoofResult result = roof_calculation::perform_calculation(seg);
-    const auto& r = std::get<RoofResultA>(result);
-    QCOMPARE(counts_text(r.sections_per_breaker), counts);
-    QVERIFY2(str(r.opt_note).endsWith(note_end), qPrintable(str(r.opt_note)));
-    if (counts.isEmpty()) {
-        QVERIFY(!str(r.opt_note).contains("автомат"));
-    } else {
-        QCOMPARE(r.breaker, 100);
-        const double current = r.power_start_kw * 1000.0 / 220.0;
-        QVERIFY(current > 100.0);
-        QVERIFY(r.sections_per_breaker.size() >= std::size_t(std::floor(current / 100.0)));
-    }
+    std::visit(
+        [&](const auto& r) {
+            QCOMPARE(counts_text(r.sections_per_breaker), counts);
+            QVERIFY2(str(r.opt_note).endsWith(note_end), qPrintable(str(r.opt_note)));
+            if (counts.isEmpty()) {
+                QVERIFY(!str(r.opt_note).contains("автомат"));
+                return;
+            }
+            QCOMPARE(r.breaker, 100);
+            const double current = r.power_start_kw * 1000.0 / 220.0;
+            QVERIFY(current > 100.0);
+            QVERIFY(r.sections_per_breaker.size() >= std::size_t(std::floor(current / 100.0)));
+            int shared = 0;
+            for (const int c : r.sections_per_breaker)
+                shared += c;
+            QCOMPARE(shared, r.sections);
+        },
+        result);
 }
 
 void TestRoof::unsplittable_runs_are_refused_data() {

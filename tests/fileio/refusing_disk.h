@@ -82,7 +82,7 @@ inline std::optional<QString> run_refused(Refusal refusal, const QString& folder
     switch (refusal) {
     case Refusal::ReadOnlyDisk:
         setup = "mount -t tmpfs tmpfs \"$1\" && printf %s \"$3\" > \"$1/$2\" && "
-                "mount -o remount,ro \"$1\"";
+                "mount -o remount,bind,ro \"$1\"";
         break;
     case Refusal::FullDisk:
         setup = "mount -t tmpfs -o size=4k tmpfs \"$1\" && printf %s \"$3\" > \"$1/$2\"";

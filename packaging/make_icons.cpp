@@ -13,7 +13,6 @@
 
 #include <QColor>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
@@ -53,14 +53,15 @@ void draw_mark(QPainter& p, const QRectF& box) {
     pipe_path.addRoundedRect(pipe, s * 0.04, s * 0.04);
     p.fillPath(pipe_path, metal);
 
-    // The cable wound round the pipe: one sine period per third of the pipe's length.
+    // The cable wound round the pipe: three turns, two where three would blur into a band.
+    const double turns = s < 28 ? 2.0 : 3.0;
     QPainterPath cable;
     const int steps = 96;
     for (int i = 0; i <= steps; ++i) {
         const double t = double(i) / steps;
         const double x = pipe.left() + t * pipe.width();
-        const double y =
-            pipe.center().y() + std::sin(t * 3.0 * 2.0 * M_PI) * (pipe.height() * 0.62);
+        const double y = pipe.center().y() +
+                         std::sin(t * turns * 2.0 * std::numbers::pi) * (pipe.height() * 0.62);
         if (i == 0)
             cable.moveTo(x, y);
         else
@@ -90,7 +91,7 @@ QImage project_icon(int size) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double s = size;
-    const double border = std::max(1.0, s / 32.0);
+    const double border = std::max(1.0, s / 64.0);
     const QRectF sheet(s * 0.14 + border / 2, s * 0.03 + border / 2, s * 0.72 - border,
                        s * 0.94 - border);
     const double fold = s * 0.22;
@@ -118,8 +119,9 @@ QImage project_icon(int size) {
         p.setPen(QPen(QColor(170, 170, 170), std::max(1.0, s / 48.0)));
         for (int line = 0; line < 3; ++line) {
             const double y = sheet.top() + s * (0.14 + 0.07 * line);
-            const double right =
-                line == 0 ? sheet.right() - fold - s * 0.04 : sheet.right() - s * 0.08;
+            // Lines beside the folded corner stop short of it.
+            const double right = y < sheet.top() + fold + s * 0.02 ? sheet.right() - fold - s * 0.04
+                                                                   : sheet.right() - s * 0.08;
             p.drawLine(QPointF(sheet.left() + s * 0.08, y), QPointF(right, y));
         }
     }
@@ -139,9 +141,7 @@ bool save(const QImage& image, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Drawing needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Painting shapes into images needs neither a display nor an application object.
     if (argc != 2) {
         std::fprintf(stderr, "usage: fervandix-make-desktop-icons <out-dir>\n");
         return 2;

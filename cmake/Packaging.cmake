@@ -5,7 +5,7 @@ if(NOT (UNIX AND NOT APPLE))
   return()
 endif()
 
-set(FERVANDIX_PACKAGE_MAINTAINER "Fervandix developers <packages@fervandix.ru>" CACHE STRING
+set(FERVANDIX_PACKAGE_MAINTAINER "Fervandix developers <packages@fervandix.invalid>" CACHE STRING
   "Maintainer named in the Debian package and its change log")
 
 add_subdirectory(packaging)
@@ -20,9 +20,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "calculator for electric trace heating of pipes, roofs and gutters")
+# CPack takes the synopsis from the summary; this is the extended description below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Fervandix sizes self-regulating heating cables. For pipeline segments it
+  "Fervandix sizes self-regulating heating cables. For pipeline segments it
 works out the heat loss, the cable family and power, strands or spiral
 laying, heating circuits, starting current, circuit breaker and control
 cabinet power; for roofs, gutters and downpipes the cable, its length, the

@@ -23,10 +23,15 @@ set(FERVANDIX_COMPILED_ASSETS
 set(FERVANDIX_QT_CATALOGUES "qtbase_ru.qm")
 
 # The installed layout: the resource lookup finds share/fervandix from bin, and the programs
-# find the application library in lib/fervandix through their run path.
+# find the application library, private to them, through their run path in a folder of the
+# program's own under the (multiarch) library folder.
 set(FERVANDIX_INSTALL_BINDIR "bin")
 set(FERVANDIX_INSTALL_DATADIR "share/fervandix")
-set(FERVANDIX_INSTALL_LIBDIR "lib/fervandix")
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(FERVANDIX_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/fervandix")
+else()
+  set(FERVANDIX_INSTALL_LIBDIR "lib/fervandix")
+endif()
 
 # A file added to assets/ must be placed in one of the two lists, or an installed program would
 # lack what the build folder has.

@@ -4,11 +4,16 @@
 # files it installs against packaging/expected-files.txt, and the dependencies it declares
 # against what its binaries link. Installing it on a clean system is
 # packaging/test-clean-root.sh (not run here: it downloads a Debian root).
+#   scripts/test.d/package.sh [PACKAGE.deb]   checks PACKAGE.deb instead of building one
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export LC_ALL=C.UTF-8
 
-deb=$(./dev.sh package | tail -n 1)
+if [ $# -gt 0 ]; then
+  deb=$(readlink -f "$1")
+else
+  deb=$(./dev.sh package | tail -n 1)
+fi
 check=build/package/check
 rm -rf "$check"
 mkdir -p "$check"
@@ -34,8 +39,8 @@ out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
 mkdir -p "$check/share/mime/packages" "$check/share/applications"
 cp "$root/usr/share/mime/packages/fervandix.xml" "$check/share/mime/packages/"
 cp "$entry" "$check/share/applications/"
-update-mime-database "$check/share/mime"
-update-desktop-database "$check/share/applications"
+XDG_DATA_DIRS=$(pwd)/$check/share update-mime-database "$check/share/mime"
+XDG_DATA_DIRS=$(pwd)/$check/share update-desktop-database "$check/share/applications"
 grep -qx '50:application/x-fervandix-project:\*\.fervandix' "$check/share/mime/globs2" ||
   fail "*.fervandix is not application/x-fervandix-project"
 grep -qx 'application/x-fervandix-project:application-x-fervandix-project' \
@@ -69,7 +74,9 @@ dpkg-deb --fsys-tarfile "$deb" | tar -tvf - --quoting-style=literal |
   sed -E 's/^(\S+) (\S+) +[0-9]+ \S+ \S+ (.*)$/\1 \2 \3/' | sort -k3 >"$check/files.txt"
 diff -u packaging/expected-files.txt "$check/files.txt" || fail "the installed files changed"
 runpath=$(readelf -d "$root/usr/bin/fervandix" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-[ "$runpath" = '$ORIGIN/../lib/fervandix' ] || fail "fervandix runs with RUNPATH '$runpath'"
+private=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/fervandix
+[ "$runpath" = "\$ORIGIN/../$private" ] || fail "fervandix runs with RUNPATH '$runpath'"
+[ -f "$root/usr/$private/libfervandix_app.so" ] || fail "the application library is not in /usr/$private"
 
 echo "== dependencies"
 # Every package a linked library comes from, and nothing else.

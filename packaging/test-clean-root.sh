@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian package on a clean Debian 12 and runs it there, as root:
 #
-#   packaging/test-clean-root.sh [--fresh] [PACKAGE.deb]
+#   packaging/test-clean-root.sh [--fresh] [--build DIR] [PACKAGE.deb]
 #
-# Without PACKAGE.deb it builds one with ./dev.sh package. The clean system is a minimal
+# Without PACKAGE.deb it builds one with ./dev.sh package. The build folder DIR (build/package
+# unless given) is the one whose fervandix-cli gives the reference output. The clean system is a minimal
 # debootstrap root of bookworm from deb.debian.org, made once and kept as a tar file in
 # build/clean-root (--fresh makes it again); every run unpacks it anew into build/clean-root/root.
 # There, as on a user's desktop that has the menu and file type databases, it
@@ -23,15 +24,21 @@ export LC_ALL=C.UTF-8
 
 fresh=0
 deb=""
-for arg in "$@"; do
-  case "$arg" in
+build=build/package
+while [ $# -gt 0 ]; do
+  case "$1" in
   --fresh) fresh=1 ;;
+  --build)
+    build=${2:?--build needs a folder}
+    shift
+    ;;
   -*)
-    echo "usage: $0 [--fresh] [PACKAGE.deb]" >&2
+    echo "usage: $0 [--fresh] [--build DIR] [PACKAGE.deb]" >&2
     exit 2
     ;;
-  *) deb=$arg ;;
+  *) deb=$1 ;;
   esac
+  shift
 done
 if [ "$(id -u)" -ne 0 ]; then
   echo "$0: needs root (debootstrap, chroot, mount)" >&2
@@ -48,10 +55,9 @@ if [ -z "$deb" ]; then
   deb=$(./dev.sh package | tail -n 1)
 fi
 deb=$(readlink -f "$deb")
-# The build folder the package came from gives the reference output.
-reference=build/package/src/cli/fervandix-cli
+reference=$build/src/cli/fervandix-cli
 [ -x "$reference" ] || {
-  echo "$0: $reference is missing; build the package with ./dev.sh package" >&2
+  echo "$0: $reference is missing; build it (./dev.sh package builds build/package)" >&2
   exit 2
 }
 

@@ -61,6 +61,8 @@ class TestUtils : public QObject {
     void grouping();
     void resource_base_data();
     void resource_base();
+    void resource_lookup_order_data();
+    void resource_lookup_order();
     void resource_path_of_this_program();
     void logo_candidates_in_order();
     void proposed_name_data();
@@ -275,6 +277,64 @@ void TestUtils::resource_base() {
     QCOMPARE(utils::resource_path_in(app, "Шаблон ТТР.xlsx"), base / fs::path(u8"Шаблон ТТР.xlsx"));
     QCOMPARE(utils::resource_path_in(app, "").native(), (base / "").native());
     QVERIFY(utils::resource_path_in(app, "").native().ends_with('/'));
+}
+
+// An installed program (prefix/bin) finds its files in prefix/share/fervandix; files beside the
+// program still come first, and the working folder stays the last resort.
+void TestUtils::resource_lookup_order_data() {
+    QTest::addColumn<QStringList>("folders"); // made under the prefix; "!x" makes x a plain file
+    QTest::addColumn<QString>("app");         // the application folder, relative to the prefix
+    QTest::addColumn<QString>("expected");    // the base, relative to the prefix; "" = working
+    const QString data = "share/fervandix";
+    QTest::newRow("beside only") << QStringList{"bin/assets"} << "bin"
+                                 << "bin";
+    QTest::newRow("installed only")
+        << QStringList{"bin", "share/fervandix/assets"} << "bin" << data;
+    QTest::newRow("beside wins over installed")
+        << QStringList{"bin/assets", "share/fervandix/assets"} << "bin"
+        << "bin";
+    QTest::newRow("installed assets as a file")
+        << QStringList{"bin", "!share/fervandix/assets"} << "bin" << data;
+    QTest::newRow("trailing separator")
+        << QStringList{"bin", "share/fervandix/assets"} << "bin/" << data;
+    QTest::newRow("nested prefix")
+        << QStringList{"opt/x/bin", "opt/x/share/fervandix/assets", "share/fervandix/assets"}
+        << "opt/x/bin"
+        << "opt/x/" + data;
+    QTest::newRow("data folder without assets")
+        << QStringList{"bin", "share/fervandix/templates"} << "bin"
+        << "";
+    QTest::newRow("other program's data") << QStringList{"bin", "share/other/assets"} << "bin"
+                                          << "";
+    QTest::newRow("assets directly in share") << QStringList{"bin", "share/assets"} << "bin"
+                                              << "";
+    QTest::newRow("data beside, not above") << QStringList{"bin/share/fervandix/assets"} << "bin"
+                                            << "";
+    QTest::newRow("nothing") << QStringList{"bin"} << "bin"
+                             << "";
+}
+
+void TestUtils::resource_lookup_order() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, app);
+    QFETCH(QString, expected);
+    QTemporaryDir prefix_tmp;
+    QTemporaryDir work_tmp;
+    QVERIFY(prefix_tmp.isValid() && work_tmp.isValid());
+    const fs::path prefix = dir_of(prefix_tmp);
+    const fs::path work = dir_of(work_tmp);
+    for (const QString& folder : folders) {
+        if (folder.startsWith('!'))
+            touch(prefix / folder.mid(1).toStdString());
+        else
+            fs::create_directories(prefix / folder.toStdString());
+    }
+    WorkingDir cd(work);
+    const fs::path base = expected.isEmpty() ? work : prefix / expected.toStdString();
+    const fs::path app_dir = prefix / app.toStdString();
+    QCOMPARE(utils::resource_path_in(app_dir, "assets/ТТР - Участок 1.xlsx"),
+             base / "assets" / fs::path(u8"ТТР - Участок 1.xlsx"));
+    QCOMPARE(utils::resource_path_in(app_dir, "").native(), (base / "").native());
 }
 
 void TestUtils::resource_path_of_this_program() {

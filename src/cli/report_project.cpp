@@ -1,0 +1,71 @@
+#include "cli/report_project.h"
+
+#include "cli/cli_app.h"
+#include "project/project_reader.h"
+#include "report/report_writer.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <memory>
+#include <ostream>
+
+namespace fervandix::cli {
+
+namespace {
+
+// The report draws its pages with the GUI module's fonts and painter, which need an application
+// object; a command-line run has none and no display, so it gets one on the offscreen platform.
+// The command line's -platform wins over QT_QPA_PLATFORM, so a display in the environment is
+// never opened.
+std::unique_ptr<QGuiApplication> offscreen_application() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    static int argc = 3;
+    static char arg0[] = "fervandix-cli";
+    static char arg1[] = "-platform";
+    static char arg2[] = "offscreen";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+int report_project_text(std::string_view text, const std::string& source,
+                        const std::string& pdf_path, std::ostream& out, std::ostream& err) {
+    project::ProjectReading reading = project::read_project_text(text, CLI_LIMITS);
+    if (!reading.errors.empty()) {
+        for (const auto& line : reading.errors) {
+            err << line << "\n";
+        }
+        return EXIT_REFUSED;
+    }
+    const auto app = offscreen_application();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        err << "report: отчёт нельзя построить без графической подсистемы\n";
+        return EXIT_REFUSED;
+    }
+
+    report::ReportInfo info;
+    info.date = QDate::currentDate();
+    if (source == "-") {
+        info.project_name = QStringLiteral("Без названия");
+    } else {
+        const QFileInfo file(QString::fromStdString(source));
+        info.project_name = file.completeBaseName();
+        info.file = file.absoluteFilePath();
+    }
+    const QString target = QString::fromStdString(pdf_path);
+    const report::ReportOutcome outcome = report::write_report(reading.project, info, target);
+    if (!outcome.ok()) {
+        err << outcome.error.toStdString() << "\n";
+        return EXIT_REFUSED;
+    }
+    out << pdf_path << "\n";
+    out.flush();
+    return EXIT_OK;
+}
+
+} // namespace fervandix::cli

@@ -1,0 +1,307 @@
+#include "report/page_composer.h"
+
+#include "report/chart_painter.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fervandix::report {
+
+namespace {
+
+const QColor ACCENT(0x88, 0x04, 0x12);
+const QColor TEXT(0x1A, 0x1A, 0x1A);
+const QColor MUTED(0x6B, 0x6B, 0x6B);
+const QColor GRID(0xB8, 0xAE, 0xB0);
+const QColor HEADER_FILL(0xF3, 0xDD, 0xE0);
+const QColor LABEL_FILL(0xF7, 0xF7, 0xF7);
+const QColor FAILURE_FILL(0xFA, 0xF0, 0xF2);
+const QString COMPANY = QStringLiteral("ООО «ВАЛМО РУС»");
+
+struct StyleMetrics {
+    double points;
+    bool bold;
+    double before_mm;
+    double after_mm;
+    bool keep_with_next;
+};
+
+StyleMetrics style_metrics(TextStyle style) {
+    switch (style) {
+    case TextStyle::Title:
+        return {15.0, true, 0.0, 5.0, true};
+    case TextStyle::Heading:
+        return {12.0, true, 6.0, 2.5, true};
+    case TextStyle::Subheading:
+        return {10.0, true, 3.5, 1.8, true};
+    case TextStyle::Failure:
+        return {9.0, true, 1.0, 2.5, false};
+    case TextStyle::Step:
+        return {8.5, false, 0.0, 1.4, false};
+    case TextStyle::Body:
+        break;
+    }
+    return {9.0, false, 0.0, 1.5, false};
+}
+
+// Wrapped text: at spaces where possible, anywhere in a word too long for the line (a path).
+QTextOption wrap_option(Qt::Alignment align) {
+    QTextOption option(align);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+double layout_lines(QTextLayout& layout, double width) {
+    layout.setCacheEnabled(true);
+    double height = 0.0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setLeadingIncluded(true);
+        line.setPosition(QPointF(0.0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+double text_height(QPaintDevice& device, const QFont& font, const QString& text, double width) {
+    QTextLayout layout(text, font, &device);
+    layout.setTextOption(wrap_option(Qt::AlignLeft));
+    return layout_lines(layout, width);
+}
+
+void draw_text(QPainter& painter, const QFont& font, const TextOp& op) {
+    QTextLayout layout(op.text, font, painter.device());
+    layout.setTextOption(wrap_option(Qt::Alignment(op.flags)));
+    layout_lines(layout, op.rect.width());
+    painter.setPen(op.color);
+    layout.draw(&painter, op.rect.topLeft());
+}
+
+// Where the blocks go while they are being placed.
+class Placement {
+  public:
+    Placement(const PageComposer& composer, const PageGeometry& g, QPaintDevice& device)
+        : c_(composer), g_(g), device_(device), left_(c_.mm(g.left)),
+          width_(c_.mm(g.width - g.left - g.right)), top_(c_.mm(g.top)),
+          bottom_(c_.mm(g.height - g.bottom)) {
+        new_page();
+    }
+
+    ComposedReport take() { return std::move(out_); }
+
+    void begin_block() { out_.block_pages.push_back(page_index()); }
+
+    void new_page() {
+        out_.pages.emplace_back();
+        y_ = top_;
+    }
+    void new_page_unless_empty() {
+        if (!out_.pages.back().ops.empty()) {
+            new_page();
+        }
+    }
+
+    void paragraph(const Paragraph& p, double keep_room) {
+        const StyleMetrics sm = style_metrics(p.style);
+        const QFont font = c_.font(p.style);
+        const bool boxed = p.style == TextStyle::Failure;
+        const double pad = boxed ? c_.mm(1.5) : 0.0;
+        const double h = text_height(device_, font, p.text, width_ - 2 * pad) + 2 * pad;
+        const double before = at_top() ? 0.0 : c_.mm(sm.before_mm);
+        const double needed = before + h + (sm.keep_with_next ? keep_room : 0.0);
+        if (y_ + needed > bottom_ && !at_top()) {
+            new_page();
+        } else {
+            y_ += before;
+        }
+        const QRectF rect(left_, y_, width_, h);
+        if (boxed) {
+            page().ops.push_back(FillOp{rect, FAILURE_FILL});
+        }
+        page().ops.push_back(TextOp{rect.adjusted(pad, pad, -pad, -pad), p.text, p.style,
+                                    int(Qt::AlignLeft), sm.bold, false,
+                                    p.style == TextStyle::Heading || boxed ? ACCENT : TEXT});
+        y_ += h + c_.mm(sm.after_mm);
+    }
+
+    void table(const Table& t) {
+        const double pad_x = c_.mm(1.2);
+        const double pad_y = c_.mm(0.7);
+        std::vector<double> x{left_};
+        for (double share : t.widths) {
+            x.push_back(x.back() + share * width_);
+        }
+        const auto row_height = [&](const QStringList& cells, bool bold) {
+            double h = 0.0;
+            const QFont font = c_.font(TextStyle::Body, bold, true);
+            for (qsizetype i = 0; i < cells.size() && i + 1 < qsizetype(x.size()); ++i) {
+                h = std::max(h, text_height(device_, font, cells[i],
+                                            x[std::size_t(i) + 1] - x[std::size_t(i)] - 2 * pad_x));
+            }
+            return h + 2 * pad_y;
+        };
+        const double header_h = t.header.isEmpty() ? 0.0 : row_height(t.header, true);
+        const auto put_row = [&](const QStringList& cells, double h, bool header, bool total,
+                                 bool failed) {
+            for (qsizetype i = 0; i < cells.size() && i + 1 < qsizetype(x.size()); ++i) {
+                const std::size_t col = std::size_t(i);
+                const QRectF cell(x[col], y_, x[col + 1] - x[col], h);
+                const bool label = t.pairs && col % 2 == 0;
+                if (header) {
+                    page().ops.push_back(FillOp{cell, HEADER_FILL});
+                } else if (label) {
+                    page().ops.push_back(FillOp{cell, LABEL_FILL});
+                }
+                const bool right =
+                    !header && col < t.numeric.size() && t.numeric[col] && !(total && col == 0);
+                page().ops.push_back(TextOp{cell.adjusted(pad_x, pad_y, -pad_x, -pad_y), cells[i],
+                                            TextStyle::Body,
+                                            int(right ? Qt::AlignRight : Qt::AlignLeft),
+                                            header || total, true, failed ? ACCENT : TEXT});
+            }
+            // The grid: a line above the row, one at each column edge, and the bottom line.
+            page().ops.push_back(LineOp{QLineF(x.front(), y_, x.back(), y_), GRID, 0.5});
+            page().ops.push_back(LineOp{QLineF(x.front(), y_ + h, x.back(), y_ + h), GRID, 0.5});
+            for (double edge : x) {
+                page().ops.push_back(LineOp{QLineF(edge, y_, edge, y_ + h), GRID, 0.5});
+            }
+            y_ += h;
+        };
+        bool header_on_page = false;
+        for (std::size_t r = 0; r < t.rows.size(); ++r) {
+            const bool total = t.total_last && r + 1 == t.rows.size();
+            const double h = row_height(t.rows[r], total);
+            const double with_header = header_on_page ? h : h + header_h;
+            if (y_ + with_header > bottom_ && !at_top()) {
+                new_page();
+                header_on_page = false;
+            }
+            if (!header_on_page && !t.header.isEmpty()) {
+                put_row(t.header, header_h, true, false, false);
+            }
+            header_on_page = true;
+            put_row(t.rows[r], h, false, total, r < t.failed_rows.size() && t.failed_rows[r]);
+        }
+        y_ += c_.mm(2.0);
+    }
+
+    void chart(const Chart& chart) {
+        const double h = c_.mm(g_.chart_height);
+        if (y_ + h > bottom_ && !at_top()) {
+            new_page();
+        }
+        page().ops.push_back(ChartOp{QRectF(left_, y_, width_, h), &chart.chart});
+        y_ += h + c_.mm(2.0);
+    }
+
+  private:
+    ComposedPage& page() { return out_.pages.back(); }
+    int page_index() const { return int(out_.pages.size()) - 1; }
+    bool at_top() const { return y_ <= top_; }
+
+    const PageComposer& c_;
+    const PageGeometry& g_;
+    QPaintDevice& device_;
+    ComposedReport out_;
+    double left_;
+    double width_;
+    double top_;
+    double bottom_;
+    double y_ = 0.0;
+};
+
+} // namespace
+
+PageComposer::PageComposer(QPaintDevice& device, const QString& family, PageGeometry geometry)
+    : device_(device), family_(family), g_(geometry), units_per_mm_(device.logicalDpiY() / 25.4) {}
+
+QFont PageComposer::font(TextStyle style, bool bold, bool small) const {
+    const StyleMetrics sm = style_metrics(style);
+    QFont f(family_);
+    f.setPointSizeF(small ? 8.0 : sm.points);
+    f.setBold(bold || (!small && sm.bold));
+    // Kerning and hinting follow the page, not the screen the program happens to run on.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+ComposedReport PageComposer::compose(const ReportContent& content) const {
+    Placement place(*this, g_, device_);
+    // A heading keeps this much of what follows on its own page.
+    const double keep_room = mm(22.0);
+    for (const Block& block : content.blocks) {
+        if (std::holds_alternative<NewPage>(block)) {
+            place.new_page_unless_empty();
+        }
+        place.begin_block();
+        if (const auto* p = std::get_if<Paragraph>(&block)) {
+            place.paragraph(*p, keep_room);
+        } else if (const auto* t = std::get_if<Table>(&block)) {
+            place.table(*t);
+        } else if (const auto* c = std::get_if<Chart>(&block)) {
+            place.chart(*c);
+        }
+    }
+    return place.take();
+}
+
+void PageComposer::paint_page(QPainter& painter, const ComposedReport& report, std::size_t index,
+                              const QString& footer_left, const QImage& logo) const {
+    const double left = mm(g_.left);
+    const double right = mm(g_.width - g_.right);
+
+    // The header of the customer forms: the logo left, the company right, an accent rule below.
+    double logo_h = mm(15.0);
+    if (!logo.isNull()) {
+        logo_h = mm(g_.logo_width) * logo.height() / logo.width();
+        painter.drawImage(QRectF(left, mm(g_.header_top), mm(g_.logo_width), logo_h), logo);
+    }
+    QFont company = font(TextStyle::Body);
+    company.setPointSizeF(10.0);
+    painter.setFont(company);
+    painter.setPen(ACCENT);
+    const QRectF header_box(left, mm(g_.header_top), right - left, logo_h);
+    painter.drawText(header_box, int(Qt::AlignRight | Qt::AlignBottom), COMPANY);
+    const double rule_y = mm(g_.header_top) + logo_h + mm(1.5);
+    painter.setPen(QPen(ACCENT, 1.5 * painter.device()->logicalDpiY() / 72.0));
+    painter.drawLine(QLineF(left, rule_y, right, rule_y));
+
+    // The footer: what the document is, and the sheet number.
+    const double foot_y = mm(g_.height - g_.bottom + 3.0);
+    painter.setPen(QPen(GRID, 0.5 * painter.device()->logicalDpiY() / 72.0));
+    painter.drawLine(QLineF(left, foot_y, right, foot_y));
+    QFont foot = font(TextStyle::Body, false, true);
+    painter.setFont(foot);
+    painter.setPen(MUTED);
+    const QRectF foot_box(left, foot_y + mm(1.0), right - left, mm(6.0));
+    painter.drawText(foot_box, int(Qt::AlignLeft | Qt::AlignTop), footer_left);
+    painter.drawText(foot_box, int(Qt::AlignRight | Qt::AlignTop),
+                     QStringLiteral("Лист ") + QString::number(index + 1) + QStringLiteral(" из ") +
+                         QString::number(report.pages.size()));
+
+    for (const PageOp& op : report.pages[index].ops) {
+        if (const auto* text = std::get_if<TextOp>(&op)) {
+            draw_text(painter, font(text->style, text->bold, text->small), *text);
+        } else if (const auto* fill = std::get_if<FillOp>(&op)) {
+            painter.fillRect(fill->rect, fill->color);
+        } else if (const auto* line = std::get_if<LineOp>(&op)) {
+            painter.setPen(
+                QPen(line->color, line->width_pt * painter.device()->logicalDpiY() / 72.0));
+            painter.drawLine(line->line);
+        } else if (const auto* chart = std::get_if<ChartOp>(&op)) {
+            painter.save();
+            paint_power_chart(painter, chart->rect, *chart->chart, family_);
+            painter.restore();
+        }
+    }
+}
+
+} // namespace fervandix::report

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "report/report_content.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QRectF>
+#include <QString>
+
+#include <variant>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+
+// Puts the report's blocks on A4 pages: the company header and the sheet numbers on every page,
+// tables continued with their header, a heading never left alone at the foot of a page. The
+// pages are composed first and painted afterwards, so that every page knows how many there are.
+namespace fervandix::report {
+
+// Sizes in millimetres.
+struct PageGeometry {
+    double width = 210.0;
+    double height = 297.0;
+    double left = 30.0; // as the customer forms: room for binding on the left
+    double right = 15.0;
+    double top = 30.0; // below the header
+    double bottom = 20.0;
+    double header_top = 8.0;
+    double logo_width = 45.0;
+    double chart_height = 95.0;
+};
+
+struct TextOp {
+    QRectF rect;
+    QString text;
+    TextStyle style{};
+    int flags = 0;
+    bool bold = false;
+    bool small = false; // table text
+    QColor color;
+};
+struct FillOp {
+    QRectF rect;
+    QColor color;
+};
+struct LineOp {
+    QLineF line;
+    QColor color;
+    double width_pt{};
+};
+struct ChartOp {
+    QRectF rect;
+    const PowerChart* chart = nullptr;
+};
+using PageOp = std::variant<TextOp, FillOp, LineOp, ChartOp>;
+
+struct ComposedPage {
+    std::vector<PageOp> ops;
+};
+
+struct ComposedReport {
+    std::vector<ComposedPage> pages;
+    std::vector<int> block_pages; // the page (from 0) on which each block begins
+};
+
+class PageComposer {
+  public:
+    // Measures with the fonts of `family` on `device`, whose resolution sets the units.
+    PageComposer(QPaintDevice& device, const QString& family, PageGeometry geometry = {});
+
+    ComposedReport compose(const ReportContent& content) const;
+
+    // Paints one composed page with its header and "Лист N из M" footer.
+    void paint_page(QPainter& painter, const ComposedReport& report, std::size_t index,
+                    const QString& footer_left, const QImage& logo) const;
+
+    QFont font(TextStyle style, bool bold = false, bool small = false) const;
+    double mm(double millimetres) const { return millimetres * units_per_mm_; }
+
+  private:
+    QPaintDevice& device_;
+    QString family_;
+    PageGeometry g_;
+    double units_per_mm_;
+};
+
+} // namespace fervandix::report

@@ -8,12 +8,22 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 
 namespace fervandix::cli {
 
 namespace {
+
+// Qt's own notes (a runtime folder it had to choose itself, a font it fell back from) are English
+// and say nothing the user can act on; the tool's messages stay Russian. Failures still show.
+void quiet_qt_messages(QtMsgType type, const QMessageLogContext& /*context*/,
+                       const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+}
 
 // The report draws its pages with the GUI module's fonts and painter, which need an application
 // object; a command-line run has none and no display, so it gets one on the offscreen platform.
@@ -28,6 +38,7 @@ std::unique_ptr<QGuiApplication> offscreen_application() {
     static char arg1[] = "-platform";
     static char arg2[] = "offscreen";
     static char* argv[] = {arg0, arg1, arg2, nullptr};
+    qInstallMessageHandler(quiet_qt_messages);
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 

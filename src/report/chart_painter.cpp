@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -67,12 +68,14 @@ QPen line_pen(const QPainter& painter, const ChartLine& line, std::size_t other_
 
 QRectF chart_plot_rect(const QRectF& area, double em) {
     const double legend = area.width() * 0.3;
-    return QRectF(QPointF(area.left() + 4.6 * em, area.top() + 2.4 * em),
+    // Above the plot: the title and two rows for the names of the marked temperatures.
+    return QRectF(QPointF(area.left() + 4.6 * em, area.top() + 4.4 * em),
                   QPointF(area.right() - legend - 1.2 * em, area.bottom() - 3.3 * em));
 }
 
 QString line_legend(const ChartLine& line) {
-    const QString label = qs(line.label);
+    // The distribution mark the documents use, and the project mark the steps name.
+    const QString label = qs(line.label) + QStringLiteral(" (") + qs(line.mark) + QLatin1Char(')');
     if (line.kind == LineKind::Rating) {
         return label + QStringLiteral(" — линия номинала");
     }
@@ -153,32 +156,27 @@ ChartFrame paint_power_chart(QPainter& painter, const QRectF& area, const PowerC
                      int(Qt::AlignHCenter | Qt::AlignTop), QStringLiteral("Мощность, Вт/м"));
     painter.restore();
 
-    // The marked temperatures: a dashed line across the plot, its name along it.
-    painter.save();
-    painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
+    // The marked temperatures: a dashed line across the plot, its name above the plot. A name
+    // that would run into the one before it takes the upper row.
+    std::array<double, 2> row_end{area.left() - 1.0, area.left() - 1.0};
     for (const AxisMark& mark : chart.marks) {
         if (mark.t < chart.t_min || mark.t > chart.t_max) {
             continue;
         }
         const double x = frame.x_of(mark.t);
+        const QString label = qs(mark.label);
+        const double w = fm.horizontalAdvance(label);
+        const double left = std::clamp(x - w / 2, area.left(), area.right() - w);
+        const std::size_t row = left > row_end[0] + 0.6 * em ? 0 : 1;
+        row_end[row] = left + w;
+        const double label_y = plot.top() - (row == 0 ? 1.35 : 2.6) * em;
         QPen pen(mark_color(mark.kind), points(painter, 0.9));
         pen.setDashPattern({5.0, 3.0});
         painter.setPen(pen);
-        painter.drawLine(QLineF(x, plot.top(), x, plot.bottom()));
-    }
-    painter.restore();
-    for (const AxisMark& mark : chart.marks) {
-        if (mark.t < chart.t_min || mark.t > chart.t_max) {
-            continue;
-        }
-        const double x = frame.x_of(mark.t);
-        painter.save();
-        painter.translate(x + 0.15 * em, plot.bottom() - 0.3 * em);
-        painter.rotate(-90.0);
+        painter.drawLine(QLineF(x, label_y + 1.15 * em, x, plot.bottom()));
         painter.setPen(mark_color(mark.kind));
-        painter.drawText(QRectF(0.0, 0.0, plot.height() * 0.7, 1.2 * em),
-                         int(Qt::AlignLeft | Qt::AlignTop), qs(mark.label));
-        painter.restore();
+        painter.drawText(QRectF(left, label_y, w + 1.0, 1.2 * em),
+                         int(Qt::AlignLeft | Qt::AlignVCenter), label);
     }
 
     // The lines: the other marks first, the chosen one on top.
@@ -220,16 +218,20 @@ ChartFrame paint_power_chart(QPainter& painter, const QRectF& area, const PowerC
     painter.drawEllipse(need, dot, dot);
     const QString need_text =
         qs(numfmt::fixed_grouped(chart.requirement.p, 2)) + QStringLiteral(" Вт/м");
+    // The value beside the point, on a light ground so the lines under it do not cut it.
     painter.setFont(bold);
-    painter.setPen(INK);
-    const double text_w = QFontMetricsF(bold, painter.device()).horizontalAdvance(need_text);
-    // Right of the point, unless that runs out of the plot.
-    const bool left_side = need.x() + dot + 0.4 * em + text_w > plot.right();
+    const QFontMetricsF bold_fm(bold, painter.device());
+    const double text_w = bold_fm.horizontalAdvance(need_text);
+    const bool left_side = need.x() + dot + 0.6 * em + text_w > plot.right();
     const double text_x =
-        left_side ? need.x() - dot - 0.4 * em - text_w : need.x() + dot + 0.4 * em;
-    const double text_y = std::clamp(need.y() - 1.3 * em, plot.top(), plot.bottom() - 1.2 * em);
-    painter.drawText(QRectF(text_x, text_y, text_w + 1.0, 1.2 * em),
-                     int(Qt::AlignLeft | Qt::AlignVCenter), need_text);
+        left_side ? need.x() - dot - 0.6 * em - text_w : need.x() + dot + 0.6 * em;
+    const double text_y = std::clamp(need.y() - 0.6 * em, plot.top(), plot.bottom() - 1.2 * em);
+    const QRectF need_box(text_x, text_y, text_w, 1.2 * em);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 215));
+    painter.drawRect(need_box.adjusted(-0.25 * em, 0.0, 0.25 * em, 0.0));
+    painter.setPen(INK);
+    painter.drawText(need_box, int(Qt::AlignLeft | Qt::AlignVCenter), need_text);
     painter.setFont(font);
 
     // Legend.

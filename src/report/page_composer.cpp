@@ -132,21 +132,33 @@ class Placement {
         y_ += h + c_.mm(sm.after_mm);
     }
 
-    void table(const Table& t) {
-        const double pad_x = c_.mm(1.2);
-        const double pad_y = c_.mm(0.7);
-        std::vector<double> x{left_};
-        for (double share : t.widths) {
-            x.push_back(x.back() + share * width_);
+    // The height of what must stand on the same page as a heading before it: the next
+    // paragraph, the header and first row of the next table, or the next chart.
+    double first_piece(const Block& block) const {
+        if (const auto* p = std::get_if<Paragraph>(&block)) {
+            return c_.mm(style_metrics(p->style).before_mm) +
+                   text_height(device_, c_.font(p->style), p->text, width_);
         }
-        const auto row_height = [&](const QStringList& cells, bool bold) {
-            double h = 0.0;
-            const QFont font = c_.font(TextStyle::Body, bold, true);
-            for (qsizetype i = 0; i < cells.size() && i + 1 < qsizetype(x.size()); ++i) {
-                h = std::max(h, text_height(device_, font, cells[i],
-                                            x[std::size_t(i) + 1] - x[std::size_t(i)] - 2 * pad_x));
+        if (const auto* t = std::get_if<Table>(&block)) {
+            const auto x = columns(*t);
+            double h = t->header.isEmpty() ? 0.0 : row_height(x, t->header, true);
+            if (!t->rows.empty()) {
+                h += row_height(x, t->rows.front(), false);
             }
-            return h + 2 * pad_y;
+            return h;
+        }
+        if (std::holds_alternative<Chart>(block)) {
+            return c_.mm(g_.chart_height);
+        }
+        return 0.0;
+    }
+
+    void table(const Table& t) {
+        const double pad_x = c_.mm(PAD_X_MM);
+        const double pad_y = c_.mm(PAD_Y_MM);
+        const std::vector<double> x = columns(t);
+        const auto row_height = [&](const QStringList& cells, bool bold) {
+            return this->row_height(x, cells, bold);
         };
         const double header_h = t.header.isEmpty() ? 0.0 : row_height(t.header, true);
         const auto put_row = [&](const QStringList& cells, double h, bool header, bool total,
@@ -203,6 +215,28 @@ class Placement {
     }
 
   private:
+    static constexpr double PAD_X_MM = 1.2;
+    static constexpr double PAD_Y_MM = 0.7;
+
+    std::vector<double> columns(const Table& t) const {
+        std::vector<double> x{left_};
+        for (double share : t.widths) {
+            x.push_back(x.back() + share * width_);
+        }
+        return x;
+    }
+
+    double row_height(const std::vector<double>& x, const QStringList& cells, bool bold) const {
+        double h = 0.0;
+        const QFont font = c_.font(TextStyle::Body, bold, true);
+        const double pad_x = c_.mm(PAD_X_MM);
+        for (qsizetype i = 0; i < cells.size() && i + 1 < qsizetype(x.size()); ++i) {
+            const std::size_t col = std::size_t(i);
+            h = std::max(h, text_height(device_, font, cells[i], x[col + 1] - x[col] - 2 * pad_x));
+        }
+        return h + 2 * c_.mm(PAD_Y_MM);
+    }
+
     ComposedPage& page() { return out_.pages.back(); }
     int page_index() const { return int(out_.pages.size()) - 1; }
     bool at_top() const { return y_ <= top_; }
@@ -235,14 +269,16 @@ QFont PageComposer::font(TextStyle style, bool bold, bool small) const {
 
 ComposedReport PageComposer::compose(const ReportContent& content) const {
     Placement place(*this, g_, device_);
-    // A heading keeps this much of what follows on its own page.
-    const double keep_room = mm(22.0);
-    for (const Block& block : content.blocks) {
+    const auto& blocks = content.blocks;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Block& block = blocks[i];
         if (std::holds_alternative<NewPage>(block)) {
             place.new_page_unless_empty();
         }
         place.begin_block();
         if (const auto* p = std::get_if<Paragraph>(&block)) {
+            // A heading takes the start of what follows with it.
+            const double keep_room = i + 1 < blocks.size() ? place.first_piece(blocks[i + 1]) : 0.0;
             place.paragraph(*p, keep_room);
         } else if (const auto* t = std::get_if<Table>(&block)) {
             place.table(*t);

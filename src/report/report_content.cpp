@@ -75,7 +75,7 @@ Calculation<RoofResult> calculate(RoofSegment seg) {
 Table pairs_table(const std::vector<std::pair<QString, QString>>& items) {
     Table table;
     table.pairs = true;
-    table.widths = {0.29, 0.21, 0.29, 0.21};
+    table.widths = {0.31, 0.19, 0.31, 0.19};
     table.numeric = {false, false, false, false};
     const std::size_t half = (items.size() + 1) / 2;
     for (std::size_t i = 0; i < half; ++i) {
@@ -153,12 +153,32 @@ const trace::TraceStep* find_step(const std::vector<trace::TraceStep>& steps, tr
     return it == steps.end() ? nullptr : &*it;
 }
 
-// Why a pipe segment has no cable, in the words of its own steps.
-QString pipe_failure(const Calculation<CalcResult>& calc) {
+// Why a pipe segment has no cable, in the words of its own steps; with the chart at hand, also
+// when the requirement per strand lies above every mark of the family.
+QString pipe_failure(const Calculation<CalcResult>& calc, const std::optional<PowerChart>& chart) {
     if (!calc.result) {
         return QStringLiteral("Участок не удалось рассчитать: ") + calc.error;
     }
     QString why;
+    if (chart) {
+        const ChartLine* strongest = nullptr;
+        double most = 0.0;
+        for (const auto& line : chart->lines) {
+            const auto p =
+                line.kind == LineKind::Selection ? line.at(chart->requirement.t) : std::nullopt;
+            if (p && (strongest == nullptr || *p > most)) {
+                strongest = &line;
+                most = *p;
+            }
+        }
+        if (strongest != nullptr && chart->requirement.p > most) {
+            why = QStringLiteral("Требуемая мощность на нитку ") + grouped(chart->requirement.p) +
+                  QStringLiteral(" Вт/м при ") + fixed(chart->requirement.t, 1) +
+                  QStringLiteral(" °C выше мощности любой марки ") + qs(chart->family_mark) +
+                  QStringLiteral(" (наибольшая — ") + qs(strongest->label) + QStringLiteral(", ") +
+                  grouped(most) + QStringLiteral(" Вт/м). ");
+        }
+    }
     if (const auto* families = find_step(calc.steps, trace::Step::Families)) {
         const auto* item = families->find("family");
         if (item != nullptr && std::holds_alternative<std::monostate>(item->value)) {
@@ -436,7 +456,7 @@ ReportContent build_report_content(const project::Project& project, const Report
     if (!pipes.empty()) {
         blocks.push_back(Paragraph{QStringLiteral("Трубопроводы"), TextStyle::Subheading});
         Table table;
-        table.widths = {0.05, 0.2, 0.07, 0.12, 0.15, 0.1, 0.12, 0.1, 0.09};
+        table.widths = {0.04, 0.17, 0.08, 0.13, 0.15, 0.12, 0.12, 0.1, 0.09};
         table.numeric = {true, false, true, true, false, true, true, true, true};
         table.header = {QStringLiteral("№"),
                         QStringLiteral("Участок"),
@@ -452,8 +472,11 @@ ReportContent build_report_content(const project::Project& project, const Report
             const QString name = qs(project.pipes[i].name);
             const auto& r = pipes[i].result;
             table.failed_rows.push_back(!r || !r->success);
-            if (!r) {
-                table.rows.push_back({number, name, DASH, DASH, DASH, DASH, DASH, DASH, DASH});
+            if (!r || !r->success) {
+                // Without a cable the zeros of the result would read as figures; only the heat
+                // loss is one.
+                table.rows.push_back({number, name, DASH, r ? grouped(r->loss) : DASH, DASH, DASH,
+                                      DASH, DASH, DASH});
                 continue;
             }
             table.rows.push_back({number, name, whole(r->sections), grouped(r->loss),
@@ -466,7 +489,7 @@ ReportContent build_report_content(const project::Project& project, const Report
     if (!roofs.empty()) {
         blocks.push_back(Paragraph{QStringLiteral("Кровли и водостоки"), TextStyle::Subheading});
         Table table;
-        table.widths = {0.05, 0.2, 0.1, 0.07, 0.16, 0.12, 0.12, 0.1, 0.08};
+        table.widths = {0.04, 0.15, 0.11, 0.08, 0.15, 0.12, 0.12, 0.1, 0.09};
         table.numeric = {true, false, false, true, false, true, true, true, true};
         table.header = {QStringLiteral("№"),
                         QStringLiteral("Участок"),
@@ -508,18 +531,24 @@ ReportContent build_report_content(const project::Project& project, const Report
         blocks.push_back(Paragraph{QStringLiteral("Исходные данные"), TextStyle::Subheading});
         blocks.push_back(pairs_table(pipe_inputs(seg)));
         blocks.push_back(Paragraph{QStringLiteral("Результаты"), TextStyle::Subheading});
+        auto chart = calc.result ? power_chart(*calc.result) : std::nullopt;
         if (!calc.result || !calc.result->success) {
-            blocks.push_back(Paragraph{pipe_failure(calc), TextStyle::Failure});
+            blocks.push_back(Paragraph{pipe_failure(calc, chart), TextStyle::Failure});
         }
         if (calc.result) {
             const CalcResult& r = *calc.result;
             auto texts = pipe_result_texts(r);
-            texts.insert(texts.end() - 1,
-                         {{QStringLiteral("Расчётный ток автомата"),
-                           fixed(r.breaker_current, 2) + QStringLiteral(" А")},
-                          {QStringLiteral("Мощность шкафа"), kw(r.cabinet_power)}});
+            if (r.success) {
+                texts.insert(texts.end() - 1,
+                             {{QStringLiteral("Расчётный ток автомата"),
+                               fixed(r.breaker_current, 2) + QStringLiteral(" А")},
+                              {QStringLiteral("Мощность шкафа"), kw(r.cabinet_power)}});
+            } else {
+                // Without a cable only the heat loss is a figure.
+                texts = {texts[1], texts[2], texts[3], texts.back()};
+            }
             blocks.push_back(pairs_table(texts));
-            if (auto chart = power_chart(r)) {
+            if (chart) {
                 blocks.push_back(
                     Paragraph{QStringLiteral("Кривая мощности"), TextStyle::Subheading});
                 blocks.push_back(Chart{std::move(*chart)});

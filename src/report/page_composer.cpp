@@ -77,8 +77,8 @@ double text_height(QPaintDevice& device, const QFont& font, const QString& text,
     return layout_lines(layout, width);
 }
 
-void draw_text(QPainter& painter, const QFont& font, const TextOp& op) {
-    QTextLayout layout(op.text, font, painter.device());
+void draw_text(QPainter& painter, const PageOp& op) {
+    QTextLayout layout(op.text, op.font, painter.device());
     layout.setTextOption(wrap_option(Qt::Alignment(op.flags)));
     layout_lines(layout, op.rect.width());
     painter.setPen(op.color);
@@ -124,11 +124,11 @@ class Placement {
         }
         const QRectF rect(left_, y_, width_, h);
         if (boxed) {
-            page().ops.push_back(FillOp{rect, FAILURE_FILL});
+            page().ops.push_back(PageOp::fill_op(rect, FAILURE_FILL));
         }
-        page().ops.push_back(TextOp{rect.adjusted(pad, pad, -pad, -pad), p.text, p.style,
-                                    int(Qt::AlignLeft), sm.bold, false,
-                                    p.style == TextStyle::Heading || boxed ? ACCENT : TEXT});
+        page().ops.push_back(
+            PageOp::text_op(rect.adjusted(pad, pad, -pad, -pad), p.text, font, int(Qt::AlignLeft),
+                            p.style == TextStyle::Heading || boxed ? ACCENT : TEXT));
         y_ += h + c_.mm(sm.after_mm);
     }
 
@@ -141,9 +141,10 @@ class Placement {
         }
         if (const auto* t = std::get_if<Table>(&block)) {
             const auto x = columns(*t);
-            double h = t->header.isEmpty() ? 0.0 : row_height(x, t->header, true);
+            double h =
+                t->header.isEmpty() ? 0.0 : row_height(x, t->header, PageComposer::Cell::Header);
             if (!t->rows.empty()) {
-                h += row_height(x, t->rows.front(), false);
+                h += row_height(x, t->rows.front(), PageComposer::Cell::Text);
             }
             return h;
         }
@@ -157,10 +158,11 @@ class Placement {
         const double pad_x = c_.mm(PAD_X_MM);
         const double pad_y = c_.mm(PAD_Y_MM);
         const std::vector<double> x = columns(t);
-        const auto row_height = [&](const QStringList& cells, bool bold) {
-            return this->row_height(x, cells, bold);
+        const auto row_height = [&](const QStringList& cells, PageComposer::Cell kind) {
+            return this->row_height(x, cells, kind);
         };
-        const double header_h = t.header.isEmpty() ? 0.0 : row_height(t.header, true);
+        const double header_h =
+            t.header.isEmpty() ? 0.0 : row_height(t.header, PageComposer::Cell::Header);
         const auto put_row = [&](const QStringList& cells, double h, bool header, bool total,
                                  bool failed) {
             for (qsizetype i = 0; i < cells.size() && i + 1 < qsizetype(x.size()); ++i) {
@@ -168,29 +170,33 @@ class Placement {
                 const QRectF cell(x[col], y_, x[col + 1] - x[col], h);
                 const bool label = t.pairs && col % 2 == 0;
                 if (header) {
-                    page().ops.push_back(FillOp{cell, HEADER_FILL});
+                    page().ops.push_back(PageOp::fill_op(cell, HEADER_FILL));
                 } else if (label) {
-                    page().ops.push_back(FillOp{cell, LABEL_FILL});
+                    page().ops.push_back(PageOp::fill_op(cell, LABEL_FILL));
                 }
                 const bool right =
                     !header && col < t.numeric.size() && t.numeric[col] && !(total && col == 0);
-                page().ops.push_back(TextOp{cell.adjusted(pad_x, pad_y, -pad_x, -pad_y), cells[i],
-                                            TextStyle::Body,
-                                            int(right ? Qt::AlignRight : Qt::AlignLeft),
-                                            header || total, true, failed ? ACCENT : TEXT});
+                const QFont font = c_.font(header  ? PageComposer::Cell::Header
+                                           : total ? PageComposer::Cell::Total
+                                                   : PageComposer::Cell::Text);
+                page().ops.push_back(PageOp::text_op(
+                    cell.adjusted(pad_x, pad_y, -pad_x, -pad_y), cells[i], font,
+                    int(right ? Qt::AlignRight : Qt::AlignLeft), failed ? ACCENT : TEXT));
             }
             // The grid: a line above the row, one at each column edge, and the bottom line.
-            page().ops.push_back(LineOp{QLineF(x.front(), y_, x.back(), y_), GRID, 0.5});
-            page().ops.push_back(LineOp{QLineF(x.front(), y_ + h, x.back(), y_ + h), GRID, 0.5});
+            page().ops.push_back(PageOp::line_op(QLineF(x.front(), y_, x.back(), y_), GRID, 0.5));
+            page().ops.push_back(
+                PageOp::line_op(QLineF(x.front(), y_ + h, x.back(), y_ + h), GRID, 0.5));
             for (double edge : x) {
-                page().ops.push_back(LineOp{QLineF(edge, y_, edge, y_ + h), GRID, 0.5});
+                page().ops.push_back(PageOp::line_op(QLineF(edge, y_, edge, y_ + h), GRID, 0.5));
             }
             y_ += h;
         };
         bool header_on_page = false;
         for (std::size_t r = 0; r < t.rows.size(); ++r) {
             const bool total = t.total_last && r + 1 == t.rows.size();
-            const double h = row_height(t.rows[r], total);
+            const double h =
+                row_height(t.rows[r], total ? PageComposer::Cell::Total : PageComposer::Cell::Text);
             const double with_header = header_on_page ? h : h + header_h;
             if (y_ + with_header > bottom_ && !at_top()) {
                 new_page();
@@ -210,7 +216,7 @@ class Placement {
         if (y_ + h > bottom_ && !at_top()) {
             new_page();
         }
-        page().ops.push_back(ChartOp{QRectF(left_, y_, width_, h), &chart.chart});
+        page().ops.push_back(PageOp::chart_op(QRectF(left_, y_, width_, h), &chart.chart));
         y_ += h + c_.mm(2.0);
     }
 
@@ -226,9 +232,10 @@ class Placement {
         return x;
     }
 
-    double row_height(const std::vector<double>& x, const QStringList& cells, bool bold) const {
+    double row_height(const std::vector<double>& x, const QStringList& cells,
+                      PageComposer::Cell kind) const {
         double h = 0.0;
-        const QFont font = c_.font(TextStyle::Body, bold, true);
+        const QFont font = c_.font(kind);
         const double pad_x = c_.mm(PAD_X_MM);
         for (qsizetype i = 0; i < cells.size() && i + 1 < qsizetype(x.size()); ++i) {
             const std::size_t col = std::size_t(i);
@@ -254,17 +261,76 @@ class Placement {
 
 } // namespace
 
+PageOp PageOp::text_op(const QRectF& rect, const QString& text, const QFont& font, int flags,
+                       const QColor& color) {
+    PageOp op;
+    op.kind = Kind::Text;
+    op.rect = rect;
+    op.text = text;
+    op.font = font;
+    op.flags = flags;
+    op.color = color;
+    return op;
+}
+
+PageOp PageOp::fill_op(const QRectF& rect, const QColor& color) {
+    PageOp op;
+    op.kind = Kind::Fill;
+    op.rect = rect;
+    op.color = color;
+    return op;
+}
+
+PageOp PageOp::line_op(const QLineF& line, const QColor& color, double width_pt) {
+    PageOp op;
+    op.kind = Kind::Line;
+    op.line = line;
+    op.color = color;
+    op.width_pt = width_pt;
+    return op;
+}
+
+PageOp PageOp::chart_op(const QRectF& rect, const PowerChart* chart) {
+    PageOp op;
+    op.kind = Kind::Chart;
+    op.rect = rect;
+    op.chart = chart;
+    return op;
+}
+
 PageComposer::PageComposer(QPaintDevice& device, const QString& family, PageGeometry geometry)
     : device_(device), family_(family), g_(geometry), units_per_mm_(device.logicalDpiY() / 25.4) {}
 
-QFont PageComposer::font(TextStyle style, bool bold, bool small) const {
-    const StyleMetrics sm = style_metrics(style);
-    QFont f(family_);
-    f.setPointSizeF(small ? 8.0 : sm.points);
-    f.setBold(bold || (!small && sm.bold));
-    // Kerning and hinting follow the page, not the screen the program happens to run on.
+namespace {
+
+QFont page_font(const QString& family, double points, bool bold) {
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    // Letter widths follow the page, not the screen the program happens to run on.
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+} // namespace
+
+QFont PageComposer::font(TextStyle style) const {
+    const StyleMetrics sm = style_metrics(style);
+    return page_font(family_, sm.points, sm.bold);
+}
+
+QFont PageComposer::font(Cell cell) const {
+    // Tables are set a size smaller than the text, their headers smaller still, so that nine
+    // columns of figures fit the width of the form.
+    switch (cell) {
+    case Cell::Header:
+        return page_font(family_, 7.0, true);
+    case Cell::Total:
+        return page_font(family_, 7.5, true);
+    case Cell::Text:
+        break;
+    }
+    return page_font(family_, 7.5, false);
 }
 
 ComposedReport PageComposer::compose(const ReportContent& content) const {
@@ -314,7 +380,7 @@ void PageComposer::paint_page(QPainter& painter, const ComposedReport& report, s
     const double foot_y = mm(g_.height - g_.bottom + 3.0);
     painter.setPen(QPen(GRID, 0.5 * painter.device()->logicalDpiY() / 72.0));
     painter.drawLine(QLineF(left, foot_y, right, foot_y));
-    QFont foot = font(TextStyle::Body, false, true);
+    QFont foot = font(Cell::Text);
     painter.setFont(foot);
     painter.setPen(MUTED);
     const QRectF foot_box(left, foot_y + mm(1.0), right - left, mm(6.0));
@@ -324,18 +390,22 @@ void PageComposer::paint_page(QPainter& painter, const ComposedReport& report, s
                          QString::number(report.pages.size()));
 
     for (const PageOp& op : report.pages[index].ops) {
-        if (const auto* text = std::get_if<TextOp>(&op)) {
-            draw_text(painter, font(text->style, text->bold, text->small), *text);
-        } else if (const auto* fill = std::get_if<FillOp>(&op)) {
-            painter.fillRect(fill->rect, fill->color);
-        } else if (const auto* line = std::get_if<LineOp>(&op)) {
-            painter.setPen(
-                QPen(line->color, line->width_pt * painter.device()->logicalDpiY() / 72.0));
-            painter.drawLine(line->line);
-        } else if (const auto* chart = std::get_if<ChartOp>(&op)) {
+        switch (op.kind) {
+        case PageOp::Kind::Text:
+            draw_text(painter, op);
+            break;
+        case PageOp::Kind::Fill:
+            painter.fillRect(op.rect, op.color);
+            break;
+        case PageOp::Kind::Line:
+            painter.setPen(QPen(op.color, op.width_pt * painter.device()->logicalDpiY() / 72.0));
+            painter.drawLine(op.line);
+            break;
+        case PageOp::Kind::Chart:
             painter.save();
-            paint_power_chart(painter, chart->rect, *chart->chart, family_);
+            paint_power_chart(painter, op.rect, *op.chart, family_);
             painter.restore();
+            break;
         }
     }
 }

@@ -9,7 +9,6 @@
 #include <QRectF>
 #include <QString>
 
-#include <variant>
 #include <vector>
 
 class QPaintDevice;
@@ -33,29 +32,26 @@ struct PageGeometry {
     double chart_height = 95.0;
 };
 
-struct TextOp {
-    QRectF rect;
-    QString text;
-    TextStyle style{};
+// One thing painted on a page. A plain record rather than a variant of kinds: the painter needs
+// no more, and a variant of Qt's shared types trips GCC's uninitialised-value analysis.
+struct PageOp {
+    enum class Kind { Text, Fill, Line, Chart };
+    Kind kind = Kind::Text;
+    QRectF rect;  // text, fill, chart
+    QLineF line;  // line
+    QString text; // text
+    QFont font;   // text
     int flags = 0;
-    bool bold = false;
-    bool small = false; // table text
-    QColor color;
-};
-struct FillOp {
-    QRectF rect;
-    QColor color;
-};
-struct LineOp {
-    QLineF line;
-    QColor color;
-    double width_pt{};
-};
-struct ChartOp {
-    QRectF rect;
+    QColor color;          // text, fill, line
+    double width_pt = 0.0; // line
     const PowerChart* chart = nullptr;
+
+    static PageOp text_op(const QRectF& rect, const QString& text, const QFont& font, int flags,
+                          const QColor& color);
+    static PageOp fill_op(const QRectF& rect, const QColor& color);
+    static PageOp line_op(const QLineF& line, const QColor& color, double width_pt);
+    static PageOp chart_op(const QRectF& rect, const PowerChart* chart);
 };
-using PageOp = std::variant<TextOp, FillOp, LineOp, ChartOp>;
 
 struct ComposedPage {
     std::vector<PageOp> ops;
@@ -77,7 +73,10 @@ class PageComposer {
     void paint_page(QPainter& painter, const ComposedReport& report, std::size_t index,
                     const QString& footer_left, const QImage& logo) const;
 
-    QFont font(TextStyle style, bool bold = false, bool small = false) const;
+    enum class Cell { Header, Text, Total };
+
+    QFont font(TextStyle style) const;
+    QFont font(Cell cell) const;
     double mm(double millimetres) const { return millimetres * units_per_mm_; }
 
   private:

@@ -321,15 +321,24 @@ ReportContent build_report_content(const project::Project& project, const Report
     // ---- Title block ----
     blocks.push_back(
         Paragraph{QStringLiteral("Отчёт о расчёте электрообогрева"), TextStyle::Title});
-    blocks.push_back(pairs_table({
-        {QStringLiteral("Проект"), info.project_name},
-        {QStringLiteral("Файл"), info.file.isEmpty() ? QStringLiteral("не сохранён") : info.file},
-        {QStringLiteral("Дата"), info.date.toString(QStringLiteral("dd.MM.yyyy"))},
-        {QStringLiteral("Версия программы"), QString::fromLatin1(PROGRAM_VERSION)},
-        {QStringLiteral("Участков трубопроводов"), whole(static_cast<long long>(pipes.size()))},
-        {QStringLiteral("Кровель и водостоков"), whole(static_cast<long long>(roofs.size()))},
-    }));
-    std::get<Table>(blocks.back()).widths = {0.22, 0.28, 0.25, 0.25};
+    // One pair a row: the file's path needs the width.
+    Table title_block;
+    title_block.pairs = true;
+    title_block.widths = {0.3, 0.7};
+    title_block.numeric = {false, false};
+    for (auto& [label, value] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("Проект"), info.project_name},
+             {QStringLiteral("Файл"),
+              info.file.isEmpty() ? QStringLiteral("не сохранён") : info.file},
+             {QStringLiteral("Дата"), info.date.toString(QStringLiteral("dd.MM.yyyy"))},
+             {QStringLiteral("Версия программы"), QString::fromLatin1(PROGRAM_VERSION)},
+             {QStringLiteral("Участков трубопроводов"),
+              whole(static_cast<long long>(pipes.size()))},
+             {QStringLiteral("Кровель и водостоков"), whole(static_cast<long long>(roofs.size()))},
+         }) {
+        title_block.rows.push_back({label, value});
+    }
+    blocks.push_back(std::move(title_block));
 
     // ---- Summary ----
     blocks.push_back(Paragraph{QStringLiteral("Сводка"), TextStyle::Heading});
@@ -456,7 +465,7 @@ ReportContent build_report_content(const project::Project& project, const Report
     if (!pipes.empty()) {
         blocks.push_back(Paragraph{QStringLiteral("Трубопроводы"), TextStyle::Subheading});
         Table table;
-        table.widths = {0.04, 0.17, 0.08, 0.13, 0.15, 0.12, 0.12, 0.1, 0.09};
+        table.widths = {0.036, 0.225, 0.08, 0.135, 0.12, 0.105, 0.122, 0.085, 0.092};
         table.numeric = {true, false, true, true, false, true, true, true, true};
         table.header = {QStringLiteral("№"),
                         QStringLiteral("Участок"),
@@ -489,7 +498,7 @@ ReportContent build_report_content(const project::Project& project, const Report
     if (!roofs.empty()) {
         blocks.push_back(Paragraph{QStringLiteral("Кровли и водостоки"), TextStyle::Subheading});
         Table table;
-        table.widths = {0.04, 0.15, 0.11, 0.08, 0.15, 0.12, 0.12, 0.1, 0.09};
+        table.widths = {0.036, 0.265, 0.095, 0.08, 0.12, 0.105, 0.122, 0.085, 0.092};
         table.numeric = {true, false, false, true, false, true, true, true, true};
         table.header = {QStringLiteral("№"),
                         QStringLiteral("Участок"),

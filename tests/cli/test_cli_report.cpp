@@ -82,11 +82,13 @@ void TestCliReport::example_project() {
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QStringLiteral("отчёт.pdf\n"));
-    QCOMPARE(QDir(cwd.path()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"Склад.json", "отчёт.pdf"}));
+    QStringList files = QDir(cwd.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, (QStringList{"Склад.json", "отчёт.pdf"}));
     QVERIFY(read_bytes(cwd.filePath("отчёт.pdf")).startsWith("%PDF-"));
 
-    const QString text = tool_output("pdftotext", {cwd.filePath("отчёт.pdf"), "-"}).simplified();
+    const QString text =
+        tool_output("pdftotext", {"-layout", cwd.filePath("отчёт.pdf"), "-"}).simplified();
     const QString pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                               .match(tool_output("pdfinfo", {cwd.filePath("отчёт.pdf")}))
                               .captured(1);
@@ -94,7 +96,7 @@ void TestCliReport::example_project() {
     // The project is named after its file, which the title block shows in full.
     QVERIFY(text.contains(QStringLiteral("Проект Склад")));
     QVERIFY(text.contains(QStringLiteral("Файл ") + QDir(cwd.path()).filePath("Склад.json")));
-    for (const QString& heading :
+    for (const char* heading :
          {"Трубопровод 1. «Линия 1»", "Трубопровод 2. «Линия 2»", "Трубопровод 3. «Участок 3»",
           "Кровля 1. «Кровля»", "Водосток 2. «Водосток»"}) {
         QVERIFY2(text.contains(heading), qPrintable(heading));

@@ -71,9 +71,13 @@ QString run_tool(const QString& tool, const QStringList& args) {
 }
 
 // The text of the PDF (or of one page) with every run of white space made one space, so that a
-// sentence wrapped over lines reads as written.
-QString pdf_text(const QString& pdf, int page = 0) {
+// sentence wrapped over lines reads as written. In reading order, or with `layout` line by line
+// as printed, which keeps a table's row together.
+QString pdf_text(const QString& pdf, int page = 0, bool layout = false) {
     QStringList args;
+    if (layout) {
+        args << "-layout";
+    }
     if (page > 0) {
         args << "-f" << QString::number(page) << "-l" << QString::number(page);
     }
@@ -120,6 +124,7 @@ class TestReport : public QObject {
     QTemporaryDir dir_;
     Written mixed_;
     QString text_;
+    QString rows_; // the same text row by row
 };
 
 void TestReport::initTestCase() {
@@ -128,6 +133,7 @@ void TestReport::initTestCase() {
     QVERIFY2(mixed_.outcome.ok(), qPrintable(mixed_.outcome.error));
     text_ = pdf_text(mixed_.path);
     QVERIFY2(!text_.startsWith('<'), qPrintable(text_));
+    rows_ = pdf_text(mixed_.path, 0, true);
     // Nothing but the report is left in the folder: the temporary file became the report.
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Отчёт.pdf")});
@@ -141,7 +147,7 @@ void TestReport::every_segment_with_the_window_figures() {
           QStringLiteral("Дата 14.03.2025"),
           QStringLiteral("Версия программы ") + QString::fromLatin1(report::PROGRAM_VERSION),
           QStringLiteral("Участков трубопроводов 4"), QStringLiteral("Кровель и водостоков 2")}) {
-        QVERIFY2(text_.contains(part), qPrintable(part));
+        QVERIFY2(rows_.contains(part), qPrintable(part));
     }
     for (std::size_t i = 0; i < project.pipes.size(); ++i) {
         const auto& seg = project.pipes[i];
@@ -207,26 +213,26 @@ void TestReport::summary_totals() {
     }
     const QString total = QStringLiteral("Итого ") + qs(numfmt::shortest(metres)) +
                           QLatin1Char(' ') + QString::number(sections);
-    QVERIFY2(text_.contains(total), qPrintable(total));
+    QVERIFY2(rows_.contains(total), qPrintable(total));
     const QString heat_text = QStringLiteral("Мощность обогрева, всего ") +
                               qs(numfmt::fixed_grouped(heat, 2)) + QStringLiteral(" Вт");
-    QVERIFY2(text_.contains(heat_text), qPrintable(heat_text));
+    QVERIFY2(rows_.contains(heat_text), qPrintable(heat_text));
     const QString start_text = QStringLiteral("Пусковая мощность, всего ") +
                                qs(numfmt::fixed(pipes.quantities.start_kw + roofs.start_kw, 2)) +
                                QStringLiteral(" кВт");
-    QVERIFY2(text_.contains(start_text), qPrintable(start_text));
+    QVERIFY2(rows_.contains(start_text), qPrintable(start_text));
     // The breakers per nominal, the rows of their table in ascending order.
     QString rows;
     for (const auto& [nominal, count] : breakers) {
         rows += QString::number(nominal) + QLatin1Char(' ') + QString::number(count) + ' ';
     }
-    QVERIFY2(text_.contains(QStringLiteral("Номинал, А Количество, шт. ") + rows.trimmed()),
+    QVERIFY2(rows_.contains(QStringLiteral("Номинал, А Количество, шт. ") + rows.trimmed()),
              qPrintable(rows));
     // The cabinets as the specifications name them.
     for (const auto& cabinet :
          {documents::cabinet_item(pipes.quantities.nominal_kw, pipes.quantities.start_kw),
           documents::cabinet_item(roofs.nominal_kw, roofs.start_kw)}) {
-        QVERIFY2(text_.contains(qs(cabinet.name)), cabinet.name.c_str());
+        QVERIFY2(rows_.contains(qs(cabinet.name)), cabinet.name.c_str());
     }
     QVERIFY(text_.contains(QStringLiteral("Не рассчитаны и в сводку не вошли: «Обвязка насоса»")));
 }
@@ -245,7 +251,7 @@ void TestReport::unsolved_segment_says_why() {
                          QStringLiteral(" Вт/м при 60.0 °C выше мощности любой марки ТЛКЛ");
     QVERIFY2(text.contains(need), qPrintable(need));
     // No cable means no figures of one in the table of all segments.
-    QVERIFY(text_.contains(QStringLiteral("4 Обвязка насоса — ") +
+    QVERIFY(rows_.contains(QStringLiteral("4 Обвязка насоса — ") +
                            qs(numfmt::fixed_grouped(r.loss, 2)) + QStringLiteral(" — — — — —")));
 }
 
@@ -274,7 +280,7 @@ void TestReport::pages_follow_the_segments() {
     const QStringList headings{"Трубопровод 1. «Линия 1»", "Трубопровод 2. «Линия 2»",
                                "Трубопровод 3. «Спутник»", "Трубопровод 4. «Обвязка насоса»",
                                "Кровля 1. «Кровля»",       "Водосток 2. «Водосток»"};
-    for (std::size_t i = 0; i < headings.size(); ++i) {
+    for (std::size_t i = 0; i < std::size_t(headings.size()); ++i) {
         if (i > 0) {
             QVERIFY(o.segment_pages[i] > o.segment_pages[i - 1]);
         }

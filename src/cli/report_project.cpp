@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <ostream>
 
@@ -54,6 +57,14 @@ int report_project_text(std::string_view text, const std::string& source,
         return EXIT_REFUSED;
     }
     const auto app = offscreen_application();
+#if defined(__GLIBC__)
+    if (app) {
+        // The PDF writer takes and frees a large buffer for every page; glibc would hand the top
+        // of the heap back to the system each time and have it zero-filled again for the next
+        // page, a quarter of a long report's time. A process of its own can keep the margin.
+        mallopt(M_TOP_PAD, 64 << 20);
+    }
+#endif
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         err << "report: отчёт нельзя построить без графической подсистемы\n";
         return EXIT_REFUSED;

@@ -275,13 +275,13 @@ ChartFrame paint_power_chart(QPainter& painter, const QRectF& area, const PowerC
     }
     ly += 0.4 * em;
     painter.setPen(INK);
-    double mid = legend_row(QStringLiteral("требуется на нитку при t треб.: ") + need_text, font);
+    double mid = legend_row(QStringLiteral("требуемая мощность на нитку: ") + need_text, font);
     painter.setPen(QPen(INK, points(painter, 0.8)));
     painter.setBrush(INK);
     painter.drawEllipse(QPointF(lx + swatch / 2, mid), dot, dot);
     if (chart.rated) {
         painter.setPen(INK);
-        mid = legend_row(QStringLiteral("номинал выбранной марки при t треб.: ") +
+        mid = legend_row(QStringLiteral("номинал при t треб.: ") +
                              qs(numfmt::fixed_grouped(chart.rated->p, 2)) + QStringLiteral(" Вт/м"),
                          font);
         painter.setPen(QPen(ACCENT, points(painter, 1.2)));

@@ -3,6 +3,7 @@
 #include "report/chart_painter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -71,17 +72,63 @@ double layout_lines(QTextLayout& layout, double width) {
     return height;
 }
 
-double text_height(QPaintDevice& device, const QFont& font, const QString& text, double width) {
-    QTextLayout layout(text, font, &device);
-    layout.setTextOption(wrap_option(Qt::AlignLeft));
-    return layout_lines(layout, width);
-}
+// What a text needs in a given width. A report repeats its labels hundreds of times, so every
+// answer is kept.
+class Measurer {
+  public:
+    explicit Measurer(QPaintDevice& device) : device_(device) {}
+
+    Measure measure(const QFont& font, const QString& text, double width) {
+        const std::size_t id = font_id(font);
+        QString key = QString::number(id) + QLatin1Char('|') + QString::number(width, 'f', 1) +
+                      QLatin1Char('|') + text;
+        if (const auto it = cache_.constFind(key); it != cache_.constEnd()) {
+            return *it;
+        }
+        const QFontMetricsF& fm = fonts_[id].second;
+        Measure m;
+        m.ascent = fm.ascent();
+        m.advance = fm.horizontalAdvance(text);
+        if (m.advance <= width && !text.contains(QLatin1Char('\n'))) {
+            m.single_line = true;
+            m.height = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
+        } else {
+            QTextLayout layout(text, font, &device_);
+            layout.setTextOption(wrap_option(Qt::AlignLeft));
+            m.height = layout_lines(layout, width);
+        }
+        cache_.insert(std::move(key), m);
+        return m;
+    }
+
+  private:
+    std::size_t font_id(const QFont& font) {
+        for (std::size_t i = 0; i < fonts_.size(); ++i) {
+            if (fonts_[i].first == font) {
+                return i;
+            }
+        }
+        fonts_.emplace_back(font, QFontMetricsF(font, &device_));
+        return fonts_.size() - 1;
+    }
+
+    QPaintDevice& device_;
+    std::vector<std::pair<QFont, QFontMetricsF>> fonts_;
+    QHash<QString, Measure> cache_;
+};
 
 void draw_text(QPainter& painter, const PageOp& op) {
+    painter.setPen(op.color);
+    if (op.single_line) {
+        painter.setFont(op.font);
+        const double x =
+            (op.flags & Qt::AlignRight) != 0 ? op.rect.right() - op.advance : op.rect.left();
+        painter.drawText(QPointF(x, op.rect.top() + op.ascent), op.text);
+        return;
+    }
     QTextLayout layout(op.text, op.font, painter.device());
     layout.setTextOption(wrap_option(Qt::Alignment(op.flags)));
     layout_lines(layout, op.rect.width());
-    painter.setPen(op.color);
     layout.draw(&painter, op.rect.topLeft());
 }
 
@@ -89,7 +136,7 @@ void draw_text(QPainter& painter, const PageOp& op) {
 class Placement {
   public:
     Placement(const PageComposer& composer, const PageGeometry& g, QPaintDevice& device)
-        : c_(composer), g_(g), device_(device), left_(c_.mm(g.left)),
+        : c_(composer), g_(g), measurer_(device), left_(c_.mm(g.left)),
           width_(c_.mm(g.width - g.left - g.right)), top_(c_.mm(g.top)),
           bottom_(c_.mm(g.height - g.bottom)) {
         new_page();
@@ -114,7 +161,8 @@ class Placement {
         const QFont font = c_.font(p.style);
         const bool boxed = p.style == TextStyle::Failure;
         const double pad = boxed ? c_.mm(1.5) : 0.0;
-        const double h = text_height(device_, font, p.text, width_ - 2 * pad) + 2 * pad;
+        const Measure m = measurer_.measure(font, p.text, width_ - 2 * pad);
+        const double h = m.height + 2 * pad;
         const double before = at_top() ? 0.0 : c_.mm(sm.before_mm);
         const double needed = before + h + (sm.keep_with_next ? keep_room : 0.0);
         if (y_ + needed > bottom_ && !at_top()) {
@@ -128,7 +176,7 @@ class Placement {
         }
         page().ops.push_back(
             PageOp::text_op(rect.adjusted(pad, pad, -pad, -pad), p.text, font, int(Qt::AlignLeft),
-                            p.style == TextStyle::Heading || boxed ? ACCENT : TEXT));
+                            p.style == TextStyle::Heading || boxed ? ACCENT : TEXT, m));
         y_ += h + c_.mm(sm.after_mm);
     }
 
@@ -137,7 +185,7 @@ class Placement {
     double first_piece(const Block& block) const {
         if (const auto* p = std::get_if<Paragraph>(&block)) {
             return c_.mm(style_metrics(p->style).before_mm) +
-                   text_height(device_, c_.font(p->style), p->text, width_);
+                   measurer_.measure(c_.font(p->style), p->text, width_).height;
         }
         if (const auto* t = std::get_if<Table>(&block)) {
             const auto x = columns(*t);
@@ -179,18 +227,25 @@ class Placement {
                 const QFont font = c_.font(header  ? PageComposer::Cell::Header
                                            : total ? PageComposer::Cell::Total
                                                    : PageComposer::Cell::Text);
+                const QRectF inside = cell.adjusted(pad_x, pad_y, -pad_x, -pad_y);
                 page().ops.push_back(PageOp::text_op(
-                    cell.adjusted(pad_x, pad_y, -pad_x, -pad_y), cells[i], font,
-                    int(right ? Qt::AlignRight : Qt::AlignLeft), failed ? ACCENT : TEXT));
+                    inside, cells[i], font, int(right ? Qt::AlignRight : Qt::AlignLeft),
+                    failed ? ACCENT : TEXT, measurer_.measure(font, cells[i], inside.width())));
             }
-            // The grid: a line above the row, one at each column edge, and the bottom line.
+            // A rule above each row; the column edges and the bottom rule once the table's part
+            // on this page is complete.
             page().ops.push_back(PageOp::line_op(QLineF(x.front(), y_, x.back(), y_), GRID, 0.5));
-            page().ops.push_back(
-                PageOp::line_op(QLineF(x.front(), y_ + h, x.back(), y_ + h), GRID, 0.5));
-            for (double edge : x) {
-                page().ops.push_back(PageOp::line_op(QLineF(edge, y_, edge, y_ + h), GRID, 0.5));
-            }
             y_ += h;
+        };
+        double part_top = y_;
+        const auto close_part = [&] {
+            if (y_ <= part_top) {
+                return;
+            }
+            page().ops.push_back(PageOp::line_op(QLineF(x.front(), y_, x.back(), y_), GRID, 0.5));
+            for (double edge : x) {
+                page().ops.push_back(PageOp::line_op(QLineF(edge, part_top, edge, y_), GRID, 0.5));
+            }
         };
         bool header_on_page = false;
         for (std::size_t r = 0; r < t.rows.size(); ++r) {
@@ -199,8 +254,12 @@ class Placement {
                 row_height(t.rows[r], total ? PageComposer::Cell::Total : PageComposer::Cell::Text);
             const double with_header = header_on_page ? h : h + header_h;
             if (y_ + with_header > bottom_ && !at_top()) {
+                close_part();
                 new_page();
                 header_on_page = false;
+            }
+            if (!header_on_page) {
+                part_top = y_;
             }
             if (!header_on_page && !t.header.isEmpty()) {
                 put_row(t.header, header_h, true, false, false);
@@ -208,6 +267,7 @@ class Placement {
             header_on_page = true;
             put_row(t.rows[r], h, false, total, r < t.failed_rows.size() && t.failed_rows[r]);
         }
+        close_part();
         y_ += c_.mm(2.0);
     }
 
@@ -239,7 +299,8 @@ class Placement {
         const double pad_x = c_.mm(PAD_X_MM);
         for (qsizetype i = 0; i < cells.size() && i + 1 < qsizetype(x.size()); ++i) {
             const std::size_t col = std::size_t(i);
-            h = std::max(h, text_height(device_, font, cells[i], x[col + 1] - x[col] - 2 * pad_x));
+            h = std::max(h,
+                         measurer_.measure(font, cells[i], x[col + 1] - x[col] - 2 * pad_x).height);
         }
         return h + 2 * c_.mm(PAD_Y_MM);
     }
@@ -250,7 +311,7 @@ class Placement {
 
     const PageComposer& c_;
     const PageGeometry& g_;
-    QPaintDevice& device_;
+    mutable Measurer measurer_;
     ComposedReport out_;
     double left_;
     double width_;
@@ -262,8 +323,11 @@ class Placement {
 } // namespace
 
 PageOp PageOp::text_op(const QRectF& rect, const QString& text, const QFont& font, int flags,
-                       const QColor& color) {
+                       const QColor& color, const Measure& measure) {
     PageOp op;
+    op.single_line = measure.single_line;
+    op.advance = measure.advance;
+    op.ascent = measure.ascent;
     op.kind = Kind::Text;
     op.rect = rect;
     op.text = text;

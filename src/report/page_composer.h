@@ -32,6 +32,15 @@ struct PageGeometry {
     double chart_height = 95.0;
 };
 
+// What a text needs in a given width; a text that fits one line also keeps its advance and
+// ascent, so that it is set at once without being laid out again.
+struct Measure {
+    double height = 0.0;
+    bool single_line = false;
+    double advance = 0.0;
+    double ascent = 0.0;
+};
+
 // One thing painted on a page. A plain record rather than a variant of kinds: the painter needs
 // no more, and a variant of Qt's shared types trips GCC's uninitialised-value analysis.
 struct PageOp {
@@ -42,12 +51,16 @@ struct PageOp {
     QString text; // text
     QFont font;   // text
     int flags = 0;
+    // A text that fits one line is set at its baseline without being laid out again.
+    bool single_line = false;
+    double advance = 0.0;
+    double ascent = 0.0;
     QColor color;          // text, fill, line
     double width_pt = 0.0; // line
     const PowerChart* chart = nullptr;
 
     static PageOp text_op(const QRectF& rect, const QString& text, const QFont& font, int flags,
-                          const QColor& color);
+                          const QColor& color, const Measure& measure);
     static PageOp fill_op(const QRectF& rect, const QColor& color);
     static PageOp line_op(const QLineF& line, const QColor& color, double width_pt);
     static PageOp chart_op(const QRectF& rect, const PowerChart* chart);

@@ -465,7 +465,7 @@ ReportContent build_report_content(const project::Project& project, const Report
     if (!pipes.empty()) {
         blocks.push_back(Paragraph{QStringLiteral("Трубопроводы"), TextStyle::Subheading});
         Table table;
-        table.widths = {0.036, 0.225, 0.08, 0.135, 0.12, 0.105, 0.122, 0.085, 0.092};
+        table.widths = {0.036, 0.21, 0.08, 0.135, 0.12, 0.12, 0.122, 0.085, 0.092};
         table.numeric = {true, false, true, true, false, true, true, true, true};
         table.header = {QStringLiteral("№"),
                         QStringLiteral("Участок"),
@@ -498,7 +498,7 @@ ReportContent build_report_content(const project::Project& project, const Report
     if (!roofs.empty()) {
         blocks.push_back(Paragraph{QStringLiteral("Кровли и водостоки"), TextStyle::Subheading});
         Table table;
-        table.widths = {0.036, 0.265, 0.095, 0.08, 0.12, 0.105, 0.122, 0.085, 0.092};
+        table.widths = {0.036, 0.25, 0.095, 0.08, 0.12, 0.12, 0.122, 0.085, 0.092};
         table.numeric = {true, false, false, true, false, true, true, true, true};
         table.header = {QStringLiteral("№"),
                         QStringLiteral("Участок"),

@@ -295,7 +295,8 @@ void TestPowerCurve::window_draws_the_chart() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QImage shot = dialog.chart_view->grab().toImage();
     if (const QByteArray dir = qgetenv("FERVANDIX_SHOT_DIR"); !dir.isEmpty()) {
-        shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/power_curve_window.png"));
+        shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/power_curve_chart.png"));
+        dialog.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/power_curve_dialog.png"));
     }
     // The painted frame is the data's: the chosen line's pixels carry its colour where the
     // frame maps it, and the widget keeps the frame it painted with.

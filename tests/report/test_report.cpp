@@ -117,6 +117,7 @@ class TestReport : public QObject {
     void unsolved_segment_says_why();
     void fonts_embedded_and_text_selectable();
     void pages_follow_the_segments();
+    void long_table_continues_with_its_header();
     void same_words_as_the_windows();
     void refused_target_keeps_nothing();
 
@@ -326,6 +327,43 @@ void TestReport::pages_follow_the_segments() {
     }
     QCOMPARE(o.pages, o.segment_pages.front() - 1 + segment_pages);
     QCOMPARE(pdf_pages(doubled.path), doubled.outcome.pages);
+}
+
+void TestReport::long_table_continues_with_its_header() {
+    // Enough pipes for the table of all segments to run over several pages.
+    project::Project many;
+    const project::Project base = mixed_project();
+    for (int i = 0; i < 90; ++i) {
+        models::Segment seg = base.pipes[std::size_t(i) % 3];
+        seg.name = "Линия " + std::to_string(i + 1);
+        many.pipes.push_back(seg);
+    }
+    QTemporaryDir dir;
+    const Written w = write(dir, many, QStringLiteral("many.pdf"));
+    QVERIFY2(w.outcome.ok(), qPrintable(w.outcome.error));
+    const QString header = QStringLiteral("№ Участок Секций Теплопотери,");
+    int table_pages = 0;
+    int last_row = 0;
+    for (int page = 1; page < w.outcome.segment_pages.front(); ++page) {
+        const QString text = pdf_text(w.path, page, true);
+        // Every page the table reaches starts its part with the header, rows in order after it.
+        const qsizetype at = text.indexOf(QStringLiteral("Линия "));
+        if (at < 0) {
+            continue;
+        }
+        ++table_pages;
+        QVERIFY2(text.lastIndexOf(header, at) >= 0, qPrintable(QString::number(page)));
+        const auto first = QRegularExpression(QStringLiteral("(\\d+) Линия (\\d+)")).match(text);
+        QVERIFY(first.hasMatch());
+        QCOMPARE(first.captured(1), first.captured(2));
+        QCOMPARE(first.captured(1).toInt(), last_row + 1);
+        const auto rows = QRegularExpression(QStringLiteral("(\\d+) Линия \\1 ")).globalMatch(text);
+        for (auto it = rows; it.hasNext();) {
+            last_row = it.next().captured(1).toInt();
+        }
+    }
+    QVERIFY(table_pages >= 2);
+    QCOMPARE(last_row, 90);
 }
 
 void TestReport::same_words_as_the_windows() {

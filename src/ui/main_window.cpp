@@ -65,8 +65,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
         _begin_frame(QStringLiteral("ВАЛМО РУС - Теплотехнический расчет"),
                      {{QStringLiteral("Размеры и изоляция"), QStringLiteral("btn_sizes")},
                       {QStringLiteral("Температура"), QStringLiteral("btn_temp")},
-                      {QStringLiteral("Дополнительно"), QStringLiteral("btn_extra")},
-                      {QStringLiteral("Результат"), QStringLiteral("btn_result")}},
+                      {QStringLiteral("Дополнительно"), QStringLiteral("btn_extra")}},
                      false);
     _page_sizes = new SizesPage(stack);
     _page_sizes->setObjectName(QStringLiteral("page_sizes"));
@@ -78,7 +77,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
     _add_page(_page_temp);
     _add_page(_page_extra);
     _add_page(_create_result_page());
-    _end_frame(30);
+    _end_frame(30, texts::previous_page(), texts::next_page());
 
     connect(_page_sizes->btn_clear, &QPushButton::clicked, _page_sizes, &SizesPage::reset);
     connect(_page_temp->btn_clear, &QPushButton::clicked, _page_temp, &TemperaturePage::reset);
@@ -197,7 +196,7 @@ void MainWindow::goto_page(int index) {
     QPushButton* next = _nav_next();
     bool shown = false;
     if (index == RESULT_PAGE) {
-        back->setText(QStringLiteral("← Назад к размерам"));
+        back->setText(texts::back_to_sizes());
         back->show();
         next->hide();
         _save_button()->hide();
@@ -227,8 +226,8 @@ void MainWindow::goto_page(int index) {
 
     if (is_editing()) {
         back->setVisible(index > 0);
-        back->setText(QStringLiteral("← Назад"));
-        next->setText(QStringLiteral("Далее →"));
+        back->setText(texts::previous_page());
+        next->setText(texts::next_page());
         next->setVisible(index != 2 && index < RESULT_PAGE);
         _save_button()->show();
         _cancel_button()->show();
@@ -243,10 +242,9 @@ void MainWindow::goto_page(int index) {
         }
     } else {
         back->setVisible(index > 0);
-        back->setText(QStringLiteral("← Назад"));
+        back->setText(texts::previous_page());
         next->show();
-        next->setText(index == 2 ? QStringLiteral("Завершить и рассчитать")
-                                 : QStringLiteral("Далее →"));
+        next->setText(index == 2 ? QStringLiteral("Завершить и рассчитать") : texts::next_page());
         _save_button()->hide();
         _cancel_button()->hide();
     }
@@ -553,7 +551,7 @@ void MainWindow::_begin_edit(int index) {
     _page_sizes->enable_edit_mode(index);
     _page_temp->enable_edit_mode(index);
     _page_extra->enable_edit_mode(index);
-    _nav_next()->setText(QStringLiteral("Далее →"));
+    _nav_next()->setText(texts::next_page());
     invalidate_cache();
 }
 

@@ -25,8 +25,6 @@ namespace fervandix::ui {
 namespace {
 
 const QString TEXT_CALCULATE = QStringLiteral("Рассчитать");
-const QString TEXT_NEXT = QStringLiteral("Далее →");
-const QString TEXT_BACK = QStringLiteral("← Назад к размерам");
 constexpr int INPUT_PAGE = 0;
 constexpr int RESULT_PAGE = 1;
 
@@ -84,14 +82,13 @@ RoofMainWindow::RoofMainWindow(QWidget* parent, std::shared_ptr<exporters::Promp
     : SegmentWorkspace(list, std::move(prompts), parent) {
     QStackedWidget* stack =
         _begin_frame(QStringLiteral("Расчёт кровли"),
-                     {{QStringLiteral("Размеры"), QStringLiteral("btn_sizes")},
-                      {QStringLiteral("Результат"), QStringLiteral("btn_result")}},
-                     true);
+                     {{QStringLiteral("Размеры"), QStringLiteral("btn_sizes")}}, true);
     _sizes = new RoofSizesPage(stack);
     _sizes->setObjectName(QStringLiteral("sizes_page"));
     _add_page(_sizes);
     _add_page(_create_result_page());
-    _end_frame(36);
+    // The page buttons take their texts from the page shown.
+    _end_frame(36, QString(), QString());
     _update_bottom_buttons(INPUT_PAGE);
 
     connect(_btn_spec, &QPushButton::clicked, this, [this] {
@@ -163,7 +160,7 @@ void RoofMainWindow::_update_bottom_buttons(int index) {
         _save_button()->show();
         _cancel_button()->show();
         back->hide();
-        next->setText(TEXT_NEXT);
+        next->setText(texts::next_page());
         next->show();
         return;
     }
@@ -174,7 +171,7 @@ void RoofMainWindow::_update_bottom_buttons(int index) {
         next->setText(TEXT_CALCULATE);
         next->show();
     } else {
-        back->setText(TEXT_BACK);
+        back->setText(texts::back_to_sizes());
         back->show();
         next->hide();
     }

@@ -15,6 +15,17 @@ inline QString success_title() {
     return QStringLiteral("Успех");
 }
 
+// The page buttons of the bottom bar.
+inline QString next_page() {
+    return QStringLiteral("Далее →");
+}
+inline QString previous_page() {
+    return QStringLiteral("← Назад");
+}
+inline QString back_to_sizes() {
+    return QStringLiteral("← Назад к размерам");
+}
+
 // The specification export, the one export both workspaces offer.
 inline QString spec_button() {
     return QStringLiteral("Скачать спецификацию");

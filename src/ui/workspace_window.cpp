@@ -56,8 +56,8 @@ WorkspaceWindow::~WorkspaceWindow() = default;
 
 // ----- The frame ----------------------------------------------------------------------------
 
-QStackedWidget* WorkspaceWindow::_begin_frame(const QString& title, const std::vector<Tab>& tabs,
-                                              bool flush) {
+QStackedWidget* WorkspaceWindow::_begin_frame(const QString& title,
+                                              const std::vector<Tab>& input_tabs, bool flush) {
     setWindowTitle(title);
     setMinimumSize(config::WINDOW_MIN_WIDTH, config::WINDOW_MIN_HEIGHT);
     _flush = flush;
@@ -81,6 +81,8 @@ QStackedWidget* WorkspaceWindow::_begin_frame(const QString& title, const std::v
     auto* nav_layout = new QHBoxLayout(nav);
     _tab_group = new QButtonGroup(this);
     _tab_group->setExclusive(true);
+    std::vector<Tab> tabs = input_tabs;
+    tabs.push_back({QStringLiteral("Результат"), QStringLiteral("btn_result")});
     for (const Tab& tab : tabs) {
         auto* button = new QPushButton(tab.text, nav);
         button->setObjectName(tab.object_name);
@@ -102,7 +104,7 @@ void WorkspaceWindow::_add_page(QWidget* page) {
     _pages->addWidget(page);
 }
 
-void WorkspaceWindow::_end_frame(int edit_button_height) {
+void WorkspaceWindow::_end_frame(int edit_button_height, const QString& back, const QString& next) {
     auto* bottom = new QWidget(_central);
     auto* bottom_layout = new QHBoxLayout(bottom);
     bottom_layout->setContentsMargins(9, 9, 9, 9);
@@ -112,10 +114,8 @@ void WorkspaceWindow::_end_frame(int edit_button_height) {
     bottom_layout->addStretch(1);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    _btn_nav_back =
-        bar_button(QStringLiteral("← Назад"), QStringLiteral("btn_nav_back"), 30, bottom);
-    _btn_nav_next =
-        bar_button(QStringLiteral("Далее →"), QStringLiteral("btn_nav_next"), 30, bottom);
+    _btn_nav_back = bar_button(back, QStringLiteral("btn_nav_back"), 30, bottom);
+    _btn_nav_next = bar_button(next, QStringLiteral("btn_nav_next"), 30, bottom);
     _btn_cancel = bar_button(QStringLiteral("Отменить изменения"),
                              QStringLiteral("btn_cancel_changes"), edit_button_height, bottom);
     _btn_cancel->setStyleSheet(QStringLiteral("background-color: #f44336; color: white;"));

@@ -112,14 +112,16 @@ class WorkspaceWindow : public QMainWindow {
         QString text;
         QString object_name;
     };
-    // The window's title and look, the header and the tab bar of the input pages followed by the
-    // result tab; returns the page stack for the pages to be made in. `flush` lays the frame
-    // out without margins.
-    QStackedWidget* _begin_frame(const QString& title, const std::vector<Tab>& tabs, bool flush);
+    // The window's title and look, the header and the tab bar: the tabs of the input pages, then
+    // "Результат". Returns the page stack for the pages to be made in. `flush` lays the frame out
+    // without margins.
+    QStackedWidget* _begin_frame(const QString& title, const std::vector<Tab>& input_tabs,
+                                 bool flush);
     void _add_page(QWidget* page);
-    // The bottom bar (its two edit buttons `edit_button_height` high), the connections, the start
-    // state and the name field's limits. Call last.
-    void _end_frame(int edit_button_height);
+    // The bottom bar (its two page buttons first showing `back` and `next`, its two edit buttons
+    // `edit_button_height` high), the connections, the start state and the name field's limits.
+    // Call last.
+    void _end_frame(int edit_button_height, const QString& back, const QString& next);
 
     QLabel* _make_list_title(QWidget* parent) const;
     SegmentList* _make_segment_list(QWidget* parent);

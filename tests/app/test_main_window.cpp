@@ -441,6 +441,7 @@ void TestMainWindow::edit_changes_are_told_apart() {
     QFETCH(int, change);
     Workspace w;
     add_via_pages(w, "A");
+    const Segment before = w.segments()[0];
     QVERIFY(!w.window.edit_has_changes());
     w.segment_list->btn_edit->click();
     QDoubleSpinBox* diameter = w.page_sizes->diameter_mm;
@@ -461,7 +462,6 @@ void TestMainWindow::edit_changes_are_told_apart() {
     QFETCH(bool, changed);
     QCOMPARE(w.window.edit_has_changes(), changed);
     // The window's answer is what saving does to the segment.
-    const Segment before = w.segments()[0];
     w.btn_save_changes->click();
     QVERIFY(!w.window.is_editing());
     QCOMPARE(!(w.segments()[0] == before), changed);

@@ -123,7 +123,7 @@ std::vector<Seen> add(Workspace& w, const QString& name,
                       const std::function<void(RoofSizesPage&)>& fill = {}) {
     w.prompts->calls.clear();
     w.prompts->answers.clear();
-    w.window.window.goto_page(0);
+    w.window.goto_page(0);
     w.sizes_page->name->setText(name);
     if (fill)
         fill(*w.sizes_page);
@@ -138,7 +138,7 @@ void make_drainage(RoofSizesPage& p) {
 // Stores segments as if they had been added, and shows the last one.
 void store(Workspace& w, std::vector<RoofSegment> segments) {
     w.list = std::move(segments);
-    w.window.window.refresh_segment_list();
+    w.window.refresh_segment_list();
     w.btn_result->setEnabled(true);
     w.prompts->calls.clear();
 }

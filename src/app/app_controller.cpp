@@ -507,11 +507,10 @@ bool AppController::save_project_as() {
 }
 
 bool AppController::_save_to(const QString& path) {
-    const ooxml::Status status = _session.save(path, _committed_project());
-    if (!status.ok()) {
-        exporters::report_save_failure(*_prompts, _window,
-                                       status.error().kind == ooxml::ErrorKind::AccessDenied,
-                                       QString::fromStdString(status.error().message));
+    if (const auto failure = _session.save(path, _committed_project())) {
+        exporters::report_save_failure(
+            *_prompts, _window, failure->file && failure->file->kind == fileio::ErrorKind::Locked,
+            QString::fromStdString(failure->message));
         return false;
     }
     _remember_recent(_session.path());

@@ -2,7 +2,7 @@
 
 #include "cli/calculate_project.h"
 #include "cli/export_project.h"
-#include "documents/export_common.h"
+#include "fileio/file_io.h"
 #include "models/calc_trace.h"
 #include "project/json_writer.h"
 #include "project/project_reader.h"
@@ -114,7 +114,7 @@ int run_export(const std::vector<std::string>& args, std::istream& in, std::ostr
         err << (*file == "-" ? "стандартный ввод" : *file) << ": " << problem << "\n";
         return EXIT_REFUSED;
     }
-    return export_project_text(*text, documents::path_from_utf8(*out_dir), out, err);
+    return export_project_text(*text, fileio::path_from_utf8(*out_dir), out, err);
 }
 
 // The step names of a trace, wrapped at 80 columns with a two-space indent.

@@ -1,7 +1,9 @@
 #include "ui/main_window.h"
 
+#include "documents/left_out.h"
 #include "exporters/docx_exporter.h"
 #include "exporters/excel_exporter.h"
+#include "models/calculation.h"
 #include "project/project_reader.h"
 #include "ui/pages.h"
 #include "ui/result_panel.h"
@@ -53,6 +55,21 @@ QString refused_text(const models::Segment& seg, const std::string& reason) {
 
 QString refused_list_text(const QStringList& names) {
     return QStringLiteral("Не удалось рассчитать участки: ") + names.join(QStringLiteral(", "));
+}
+
+// What the success message of a calculation table or specification adds: the segments of
+// `exported` it leaves out, and why.
+QString left_out_note(const std::vector<models::Segment>& exported,
+                      const std::vector<std::optional<models::CalcResult>>& results) {
+    const auto left_out = documents::left_out_segments(exported, results);
+    if (left_out.empty()) {
+        return {};
+    }
+    QString note = QStringLiteral("\n\nНе вошли участки без решения:");
+    for (const auto& left : left_out) {
+        note += QStringLiteral("\n") + qs(documents::left_out_text(left));
+    }
+    return note;
 }
 
 } // namespace
@@ -384,10 +401,12 @@ void MainWindow::show_segment_result(const models::Segment& seg) {
         return;
     }
     const models::CalcResult& r = *calculated.result;
+    // A refused calculation worked out no heat loss; its note says why.
+    const bool refused = calculation::refusal_reason(seg).has_value();
     panel->update_metrics({
         {QStringLiteral("sections"), r.sections},
-        {QStringLiteral("loss"), r.loss},
-        {QStringLiteral("loss_lin"), r.loss_lin},
+        {QStringLiteral("loss"), refused ? ui::PanelValue() : ui::PanelValue(r.loss)},
+        {QStringLiteral("loss_lin"), refused ? ui::PanelValue() : ui::PanelValue(r.loss_lin)},
         {QStringLiteral("mark"), r.formatted_cable},
         {QStringLiteral("power"), r.power_per_meter},
         {QStringLiteral("heat"), r.heat_power},
@@ -698,7 +717,8 @@ MainWindow::_calculate_all_or_warn(const QString& title) {
 void MainWindow::_export_selected(
     const QString& title, const QString& saved,
     const std::function<exporters::ExportOutcome(const models::Segment&,
-                                                 const models::CalcResult&)>& export_one) {
+                                                 const models::CalcResult&)>& export_one,
+    bool names_left_out) {
     const auto row = _selected_or_warn(title);
     if (!row) {
         return;
@@ -712,7 +732,7 @@ void MainWindow::_export_selected(
     if (outcome.first) {
         _last_export_dir = QFileInfo(outcome.second).absolutePath();
     }
-    _report_saved(saved, outcome);
+    _report_saved(saved, outcome, names_left_out ? left_out_note({segment}, {*result}) : QString());
 }
 
 void MainWindow::_export_questionnaire() {
@@ -730,10 +750,12 @@ void MainWindow::_export_ttr() {
 }
 
 void MainWindow::_export_specification() {
-    _export_selected(texts::spec_title(), texts::spec_saved(),
-                     [this](const models::Segment& seg, const models::CalcResult& result) {
-                         return _excel().export_specification({seg}, {result});
-                     });
+    _export_selected(
+        texts::spec_title(), texts::spec_saved(),
+        [this](const models::Segment& seg, const models::CalcResult& result) {
+            return _excel().export_specification({seg}, {result});
+        },
+        true);
 }
 
 template <class Export>
@@ -750,7 +772,7 @@ void MainWindow::_export_workbook_of_all(const QString& title, const QString& sa
     if (outcome.first) {
         _last_export_dir = QFileInfo(outcome.second).absolutePath();
     }
-    _report_saved(saved, outcome);
+    _report_saved(saved, outcome, left_out_note(segments(), *results));
 }
 
 void MainWindow::_export_ttr_all() {

@@ -121,10 +121,12 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     void _export_ttr_all();
     void _export_specification();
     void _export_spec_all();
-    // Calculates the selected segment and writes its document with `export_one`.
+    // Calculates the selected segment and writes its document with `export_one`; the success
+    // message says when the document leaves the segment out (`names_left_out`).
     void _export_selected(const QString& title, const QString& saved,
                           const std::function<exporters::ExportOutcome(
-                              const models::Segment&, const models::CalcResult&)>& export_one);
+                              const models::Segment&, const models::CalcResult&)>& export_one,
+                          bool names_left_out = false);
     // Calculates every segment and writes one workbook of all of them with `export_all`.
     template <class Export>
     void _export_workbook_of_all(const QString& title, const QString& saved, Export export_all);

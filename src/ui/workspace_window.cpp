@@ -490,9 +490,10 @@ std::optional<int> WorkspaceWindow::_selected_or_warn(const QString& title) {
     return row;
 }
 
-void WorkspaceWindow::_report_saved(const QString& saved, const exporters::ExportOutcome& outcome) {
+void WorkspaceWindow::_report_saved(const QString& saved, const exporters::ExportOutcome& outcome,
+                                    const QString& note) {
     if (outcome.first) {
-        _prompts->information(this, texts::success_title(), saved + outcome.second);
+        _prompts->information(this, texts::success_title(), saved + outcome.second + note);
     }
 }
 

@@ -201,8 +201,10 @@ class WorkspaceWindow : public QMainWindow {
                              const std::function<void()>& all);
     // The index of the selected segment, or nothing after "Нет выбранного участка".
     std::optional<int> _selected_or_warn(const QString& title);
-    // "Успех" with `saved` and the path of a written file; nothing for a cancelled export.
-    void _report_saved(const QString& saved, const exporters::ExportOutcome& outcome);
+    // "Успех" with `saved`, the path of a written file and `note`; nothing for a cancelled
+    // export.
+    void _report_saved(const QString& saved, const exporters::ExportOutcome& outcome,
+                       const QString& note = QString());
 
   private:
     // "Дубликат названия": `name` is taken by another segment.

@@ -815,7 +815,7 @@ void TestMainWindow::refused_calculation_is_reported() {
 
 namespace {
 
-void add_uninsulated(MainWindow& w, const QString& name) {
+void add_uninsulated(Workspace& w, const QString& name) {
     if (w.stack->currentIndex() != 0)
         w.btn_sizes->click();
     w.page_sizes->name->setText(name);
@@ -830,12 +830,11 @@ const QString NO_INSULATION =
 } // namespace
 
 void TestMainWindow::uninsulated_segment_shows_no_heat_loss() {
-    Workspace ws;
-    MainWindow& w = ws.w;
-    BoxAnswerer boxes;
+    Workspace w;
+    FakePrompts& boxes = *w.prompts;
     add_uninsulated(w, "Голая");
     // Shown like a segment without a solution, without a heat loss that could pass for one.
-    QCOMPARE(w.segments.size(), std::size_t(1));
+    QCOMPARE(w.segments().size(), std::size_t(1));
     QCOMPARE(w.stack->currentIndex(), 3);
     QCOMPARE(w.result_panel->metrics_labels.at("loss")->text(), QString("— Вт"));
     QCOMPARE(w.result_panel->metrics_labels.at("loss_lin")->text(), QString("— Вт/м"));
@@ -872,16 +871,17 @@ void TestMainWindow::all_segment_exports_name_the_left_out() {
     QFETCH(bool, with_bare);
     QFETCH(QString, saved);
     QTemporaryDir dir;
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "Линия 1");
     add_via_pages(w, "Линия 2");
     // The last one added is the one selected.
     if (with_bare)
         add_uninsulated(w, "Голая");
     const QString file = dir.filePath("out.xlsx");
-    ws.ui->answers = {file};
-    BoxAnswerer boxes({choice, "OK"});
+    FakePrompts& boxes = *w.prompts;
+    boxes.calls.clear();
+    boxes.paths = {file};
+    boxes.answers = {choice};
     QPushButton* buttons[] = {nullptr, w.btn_download_ttr, w.btn_download_spec};
     buttons[button]->click();
     QCOMPARE(boxes.titles().section('|', 1), QString("Успех"));
@@ -889,7 +889,7 @@ void TestMainWindow::all_segment_exports_name_the_left_out() {
                                          "теплоизоляции теплопотери по этой методике не "
                                          "рассчитываются"
                                        : QString();
-    QCOMPARE(boxes.boxes.back().text, saved + file + left_out);
+    QCOMPARE(boxes.last_box().text, saved + file + left_out);
     QVERIFY(QFile::exists(file));
 }
 

@@ -386,7 +386,7 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     const QString other = file("Другой 2.fervandix");
     project::Project other_project;
     other_project.roofs.push_back(roof("Чужая кровля"));
-    QVERIFY(project::save_project_file(other.toStdString(), other_project).ok());
+    QVERIFY(!project::save_project_file(other.toStdString(), other_project));
 
     Controller ctl;
     ctl.c.open_workspace(WorkspaceMode::Pipes);
@@ -569,26 +569,27 @@ void TestProjectFlow::pasted_names_save_and_reopen() {
     };
     const QString path = file("Вставка.fervandix");
     Controller ctl;
-    ctl.c.open_workspace("pipes");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* pipes = ctl.pipes();
-    pipes->btn_sizes->click();
-    paste(pipes->page_sizes->name, "Линия 7\tподача");
+    button(*pipes, "btn_sizes")->click();
+    paste(sizes(*pipes)->name, "Линия 7\tподача");
     for (int i = 0; i < 3; ++i)
-        pipes->btn_nav_next->click();
-    pipes->segment_list->btn_new->click();
-    paste(pipes->page_sizes->name, "Все" + controls + "знаки");
+        button(*pipes, "btn_nav_next")->click();
+    in<ui::SegmentList>(*pipes, "segment_list")->btn_new->click();
+    paste(sizes(*pipes)->name, "Все" + controls + "знаки");
     for (int i = 0; i < 3; ++i)
-        pipes->btn_nav_next->click();
-    ctl.c.open_workspace("roof");
+        button(*pipes, "btn_nav_next")->click();
+    ctl.c.open_workspace(WorkspaceMode::Roof);
     RoofMainWindow* roofs = ctl.roofs();
     roofs->goto_page(0);
-    paste(roofs->sizes_page->name, "Кровля\r\nсевер\u0085");
+    paste(in<ui::RoofSizesPage>(*roofs, "sizes_page")->name, "Кровля\r\nсевер\u0085");
     QVERIFY(roofs->calculate());
 
     const QStringList pipe_names{"Линия 7 подача", "Все      знаки"};
-    ctl.files << path;
+    ctl.ui->paths << path;
     QVERIFY(ctl.c.save_project());
-    QCOMPARE(ctl.ui->calls.size(), 0);
+    QCOMPARE(ctl.dialogs(), QStringList{"save"});
+    QCOMPARE(ctl.ui->boxes().size(), std::size_t(0));
     QVERIFY(!ctl.c.session().is_modified());
 
     Controller fresh;

@@ -691,7 +691,7 @@ void TestRoofMainWindow::zero_downpipes_show_zero_length() {
 }
 
 void TestRoofMainWindow::heavy_roof_names_its_breakers() {
-    RoofMainWindow w;
+    Workspace w;
     // 152 A of starting current: more than the largest breaker carries.
     add(w, "Большая", [](RoofSizesPage& p) {
         p.length_mm->setValue(50000);

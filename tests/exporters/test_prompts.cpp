@@ -25,8 +25,9 @@ namespace {
 // Calls `act` on the visible top-level `T` once one shows, from the event loop of its modal
 // run; `act` returns false to be called again on the next round (a dialog still filling itself).
 template <class T> void when_shown(std::function<bool(T*)> act) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, act] {
+    // Each round schedules the next with its own copy of `act`: nothing refers to itself, so
+    // nothing is left over once the box was answered.
+    QTimer::singleShot(20, [act] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* found = qobject_cast<T*>(widget); found != nullptr && found->isVisible()) {
                 if (act(found))
@@ -34,9 +35,8 @@ template <class T> void when_shown(std::function<bool(T*)> act) {
                 break;
             }
         }
-        QTimer::singleShot(20, *poll);
-    };
-    QTimer::singleShot(20, *poll);
+        when_shown<T>(act);
+    });
 }
 
 struct SeenBox {

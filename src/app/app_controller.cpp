@@ -2,8 +2,10 @@
 
 #include "app/workspace_factory.h"
 #include "config/constants.h"
+#include "documents/file_names.h"
 #include "exporters/prompts.h"
 #include "project/project_format.h"
+#include "report/report_writer.h"
 #include "ui/dialogs.h"
 #include "ui/resources.h"
 #include "ui/start_dialog.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -297,6 +300,8 @@ void AppController::_add_file_menu(QMainWindow* window) {
         [this] { save_project(); });
     add(QStringLiteral("Сохранить как…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
         [this] { save_project_as(); });
+    add(QStringLiteral("Отчёт (PDF)…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] { write_report(); });
     menu->addSeparator();
     // The recent entries follow the separator and are rebuilt whenever the menu opens.
     _fill_recent_menu(menu);
@@ -504,6 +509,42 @@ bool AppController::save_project_as() {
         path += qs(project::FILE_EXTENSION);
     }
     return _save_to(path);
+}
+
+bool AppController::write_report() {
+    static const QString title = QStringLiteral("Отчёт о расчёте");
+    const project::Project project = _committed_project();
+    if (project.pipes.empty() && project.roofs.empty()) {
+        _prompts->information(_window, title, QStringLiteral("Нет ни одного участка."));
+        return false;
+    }
+    const QString folder =
+        _session.path().isEmpty() ? QDir::homePath() : QFileInfo(_session.path()).absolutePath();
+    const QString proposed = QString::fromStdString(
+        documents::safe_name("Отчёт – " + _session.display_name().toStdString()) + ".pdf");
+    QString path = _prompts->save_file(_window, QStringLiteral("Сохранить отчёт"),
+                                       QDir(folder).filePath(proposed),
+                                       QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".pdf");
+    }
+    report::ReportInfo info;
+    info.project_name = _session.display_name();
+    info.file = _session.path().isEmpty() ? QString() : QDir::toNativeSeparators(_session.path());
+    info.date = QDate::currentDate();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const report::ReportOutcome outcome = report::write_report(project, info, path);
+    QGuiApplication::restoreOverrideCursor();
+    if (!outcome.ok()) {
+        _prompts->warning(_window, QStringLiteral("Ошибка сохранения"), outcome.error);
+        return false;
+    }
+    _prompts->information(_window, QStringLiteral("Успех"),
+                          QStringLiteral("Отчёт сохранён:\n") + QDir::toNativeSeparators(path));
+    return true;
 }
 
 bool AppController::_save_to(const QString& path) {

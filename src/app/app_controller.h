@@ -61,6 +61,9 @@ class AppController : public QObject {
     bool open_project_file(const QString& path);
     bool save_project();
     bool save_project_as();
+    // "Отчёт (PDF)…": the calculation report of the project as saved would hold it (an edit
+    // under way not included), written where the user chooses.
+    bool write_report();
     // "Сохранить изменения участка «…»?" for an edit with changes, then "Сохранить изменения в
     // проекте «…»?": true when the caller may go on.
     bool maybe_save();

@@ -6,6 +6,7 @@
 #include "models/calculation.h"
 #include "project/project_reader.h"
 #include "ui/pages.h"
+#include "ui/power_curve_dialog.h"
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
 #include "ui/ttr_table.h"
@@ -168,14 +169,21 @@ QWidget* MainWindow::_create_result_page() {
     auto* right_layout = new QVBoxLayout(right);
     right_layout->addWidget(_make_result_area(right), 1);
     auto* exports = new QWidget(right);
+    auto* export_row = new QHBoxLayout(exports);
     const auto buttons = _fill_export_row(
-        new QHBoxLayout(exports), exports,
+        export_row, exports,
         {{QStringLiteral("Скачать опросный лист"), QStringLiteral("btn_download_questionnaire")},
          {QStringLiteral("Скачать ТТР"), QStringLiteral("btn_download_ttr")},
          {texts::spec_button(), QStringLiteral("btn_download_spec")}});
     _btn_questionnaire = buttons[0];
     _btn_ttr = buttons[1];
     _btn_spec = buttons[2];
+    // Beside "Как получено" (after the stretch and that button): the cable's power curve.
+    _btn_chart = new QPushButton(QStringLiteral("График"), exports);
+    _btn_chart->setObjectName(QStringLiteral("btn_power_curve"));
+    _btn_chart->setEnabled(false);
+    export_row->insertWidget(2, _btn_chart);
+    connect(_btn_chart, &QPushButton::clicked, this, &MainWindow::_show_power_curve);
     right_layout->addWidget(exports);
     upper_layout->addWidget(right, 1);
 
@@ -375,6 +383,14 @@ std::optional<models::CalcResult> MainWindow::_calculate_or_warn(const models::S
     return std::nullopt;
 }
 
+void MainWindow::_show_power_curve() {
+    if (!_chart_source) {
+        return;
+    }
+    PowerCurveDialog dialog(_chart_source->first, _chart_source->second, this);
+    dialog.exec();
+}
+
 void MainWindow::_show_result(int index) {
     show_segment_result(segments()[static_cast<std::size_t>(index)]);
 }
@@ -391,6 +407,8 @@ void MainWindow::_show_segment_at(int row) {
 
 void MainWindow::show_segment_result(const models::Segment& seg) {
     _nothing_shown();
+    _chart_source.reset();
+    _btn_chart->setEnabled(false);
     const auto& calculated = _cached(seg);
     ResultPanel* panel = _panel();
     panel->set_pipeline_mode(true);
@@ -415,6 +433,8 @@ void MainWindow::show_segment_result(const models::Segment& seg) {
         {QStringLiteral("opt_note"), r.opt_note},
     });
     _shown(seg);
+    _chart_source.emplace(qs(seg.name), r);
+    _btn_chart->setEnabled(true);
 
     auto whole = [](double value) { return QString::number(static_cast<long long>(value)); };
     const PanelDetails all = {

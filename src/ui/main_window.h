@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPushButton;
@@ -100,6 +101,8 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     const models::Calculated<models::CalcResult>& _cached(const models::Segment& segment);
     void _drop_results() override;
     void _show_result(int index) override;
+    // "График": the power curve of the shown result.
+    void _show_power_curve();
     void _show_segment_at(int row) override;
     void _list_refreshed() override;
     void _select_ttr_row_for_segment(int segment_idx);
@@ -144,6 +147,9 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     QPushButton* _btn_questionnaire = nullptr;
     QPushButton* _btn_ttr = nullptr;
     QPushButton* _btn_spec = nullptr;
+    QPushButton* _btn_chart = nullptr;
+    // The shown segment's name and result, for "График".
+    std::optional<std::pair<QString, models::CalcResult>> _chart_source;
     TTRTable* _ttr_table = nullptr;
     QSplitter* _splitter = nullptr;
 };

@@ -173,6 +173,7 @@ class TestProjectFlow : public QObject {
     void bad_files_refused_data();
     void bad_files_refused();
     void failed_save_reported();
+    void report_from_the_menu();
     void pasted_names_save_and_reopen();
     void edit_under_way_is_not_saved();
     void file_changed_on_disk_asks();
@@ -552,6 +553,44 @@ void TestProjectFlow::failed_save_reported() {
     QVERIFY(ctl.c.session().path().isEmpty());
     QVERIFY(ctl.c.session().is_modified());
     QVERIFY(AppController::recent_projects().isEmpty());
+}
+
+// "Отчёт (PDF)…" in the "Файл" menu: an empty project is told so without a dialog; the report is
+// written where the user chose, ".pdf" added, the project left as it was; a folder that does not
+// exist is refused with its reason.
+void TestProjectFlow::report_from_the_menu() {
+    Controller ctl;
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    QAction* action = nullptr;
+    for (QAction* candidate : ctl.c.window()->menuBar()->actions().front()->menu()->actions()) {
+        if (candidate->text() == QStringLiteral("Отчёт (PDF)…"))
+            action = candidate;
+    }
+    QVERIFY(action != nullptr);
+    ctl.ui->calls.clear();
+    action->trigger();
+    QCOMPARE(ctl.dialogs(), QStringList{});
+    QCOMPARE(ctl.ui->last_box().text, QString("Нет ни одного участка."));
+
+    add_pipe(*ctl.pipes(), "Линия 1", 20000.0);
+    const project::Project before = ctl.c.session().project;
+    ctl.ui->calls.clear();
+    ctl.ui->paths << file("Отчёт по линии");
+    action->trigger();
+    QCOMPARE(ctl.dialogs(), QStringList{"save"});
+    QCOMPARE(ctl.ui->calls.front().text, QDir::home().filePath("Отчёт – Без названия.pdf"));
+    QFile pdf(file("Отчёт по линии.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+    QCOMPARE(ctl.ui->last_box().title, QString("Успех"));
+    QVERIFY(ctl.c.session().project == before);
+
+    ctl.ui->calls.clear();
+    ctl.ui->paths << file("нет такой папки/Отчёт.pdf");
+    QVERIFY(!ctl.c.write_report());
+    QCOMPARE(ctl.ui->last_box().kind, QString("warning"));
+    QVERIFY2(ctl.ui->last_box().text.startsWith("Не удалось записать отчёт «"),
+             qPrintable(ctl.ui->last_box().text));
 }
 
 // Names pasted with every control character the project reader refuses: the windows take them

@@ -3,6 +3,7 @@
 
 #include "ui/main_window.h"
 #include "ui/pages.h"
+#include "ui/power_curve_dialog.h"
 #include "ui/roof_main_window.h"
 #include "ui/segment_list.h"
 #include "ui/trace_dialog.h"
@@ -71,6 +72,7 @@ class TestTraceWindows : public QObject {
   private slots:
     void pipe_window_shows_how_the_result_was_obtained();
     void roof_window_shows_how_the_result_was_obtained();
+    void pipe_window_shows_the_power_curve();
 };
 
 void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
@@ -80,7 +82,11 @@ void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
     auto* questionnaire = part<QPushButton>(window, "btn_download_questionnaire");
     auto* sizes = part<ui::SizesPage>(window, "page_sizes");
     QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
-    check_leads_row(w.btn_how_obtained, questionnaire);
+    // In the pipe window "График" stands between it and the exports.
+    check_leads_row(w.btn_how_obtained, part<QPushButton>(window, "btn_power_curve"));
+    QCOMPARE(
+        qobject_cast<QBoxLayout*>(questionnaire->parentWidget()->layout())->indexOf(questionnaire),
+        3);
     QVERIFY(!w.btn_how_obtained->isEnabled());
 
     sizes->name->setText(QStringLiteral("Линия"));
@@ -133,6 +139,49 @@ void TestTraceWindows::roof_window_shows_how_the_result_was_obtained() {
     QVERIFY(seen.text.contains(QStringLiteral("Водосточная труба 3: кабель 33ТЛКЛ2-ВТ, 7.0 м")));
     QVERIFY(seen.text.contains(QStringLiteral("длина 41.0 м")));
     QVERIFY(seen.text.contains(QStringLiteral("автомат 16 А")));
+}
+
+// "График" opens the power curve of the shown result; a refused result has none to show.
+void TestTraceWindows::pipe_window_shows_the_power_curve() {
+    auto prompts = std::make_shared<FakePrompts>();
+    ui::MainWindow window(nullptr, prompts);
+    const WorkspaceParts w(window);
+    auto* chart = part<QPushButton>(window, "btn_power_curve");
+    QCOMPARE(chart->text(), QStringLiteral("График"));
+    QVERIFY(!chart->isEnabled());
+
+    auto* sizes = part<ui::SizesPage>(window, "page_sizes");
+    sizes->name->setText(QStringLiteral("Линия"));
+    sizes->length_mm->setValue(500000.0);
+    for (int i = 0; i < 3; ++i) {
+        w.btn_nav_next->click();
+    }
+    QVERIFY(chart->isEnabled());
+
+    QString title;
+    std::string chosen;
+    std::function<void()> poll = [&] {
+        if (auto* dialog = qobject_cast<ui::PowerCurveDialog*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            if (dialog->chart_view->chart()) {
+                chosen = dialog->chart_view->chart()->chosen;
+            }
+            dialog->close_button->click();
+            return;
+        }
+        QTimer::singleShot(5, poll);
+    };
+    QTimer::singleShot(5, poll);
+    chart->click();
+    QCOMPARE(title, QStringLiteral("График — Линия"));
+    QCOMPARE(QString::fromStdString(chosen), QStringLiteral("33ТЛКМ2-ВТ"));
+
+    window.set_calculation([](const models::Segment&) {
+        return models::Calculated<models::CalcResult>{std::nullopt, "нет"};
+    });
+    window.invalidate_cache();
+    window.show_segment_result(window.segments().front());
+    QVERIFY(!chart->isEnabled());
 }
 
 QTEST_MAIN(TestTraceWindows)

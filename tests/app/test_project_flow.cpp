@@ -413,6 +413,7 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     }
     QCOMPARE(window->edit_has_changes(), changed);
 
+    MainWindow* const editing_window = window.data(); // compared with, never used: it may go
     ctl.ui->calls.clear();
     // The project's own question, where it comes, is left open: nothing is written then.
     ctl.ui->answers = {answer, "Отмена"};
@@ -433,6 +434,9 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     QCOMPARE(boxes[0].buttons, QStringList({"Сохранить", "Не сохранять", "Отмена"}));
     QCOMPARE(boxes[0].default_button, QString("Сохранить"));
     QCOMPARE(boxes[0].escape_button, QString("Отмена"));
+    // Asked over the window whose edit it is, also when the start dialog had taken its place.
+    QCOMPARE(boxes[0].parent, static_cast<QWidget*>(editing_window));
+    QVERIFY(boxes[0].parent_shown);
     if (answer == "Отмена") {
         QCOMPARE(boxes.size(), std::size_t(1));
         QVERIFY(!went_on);

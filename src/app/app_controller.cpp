@@ -225,7 +225,11 @@ void AppController::start_main() {
         }
         return;
     }
-    // The workspace left behind is replaced: an edit under way in it is settled first.
+    // The workspace left behind is replaced: an edit under way in it is settled first, asked
+    // over the window that shows it rather than over an empty screen.
+    if (_window && _window->edit_has_changes()) {
+        _window->show();
+    }
     if (_window && !_window->settle_edit()) {
         _window->show();
         return;

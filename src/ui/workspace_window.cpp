@@ -196,9 +196,9 @@ std::vector<QPushButton*> WorkspaceWindow::_fill_export_row(QHBoxLayout* row, QW
     row->addWidget(_btn_how_obtained);
     connect(_btn_how_obtained, &QPushButton::clicked, this, &WorkspaceWindow::_show_how_obtained);
     std::vector<QPushButton*> buttons;
-    for (const Tab& spec : exports) {
-        auto* button = new QPushButton(spec.text, parent);
-        button->setObjectName(spec.object_name);
+    for (const Tab& entry : exports) {
+        auto* button = new QPushButton(entry.text, parent);
+        button->setObjectName(entry.object_name);
         row->addWidget(button);
         buttons.push_back(button);
     }

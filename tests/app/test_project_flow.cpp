@@ -126,6 +126,24 @@ void add_roof(RoofMainWindow& w, const QString& name, bool drainage) {
     QVERIFY(w.calculate());
 }
 
+// Another project at `path`, holding one roof segment only, to be opened over the test's own.
+project::Project write_other_project(const QString& path) {
+    project::Project other;
+    other.roofs.push_back(roof("Чужая кровля"));
+    if (project::save_project_file(path.toStdString(), other))
+        qFatal("cannot write the other project");
+    return other;
+}
+
+// The pipe workspace with one segment "A", saved at `path` and so without unsaved changes.
+void open_saved_pipe_project(Controller& ctl, const QString& path) {
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    add_pipe(*ctl.pipes(), "A", 10000.0);
+    ctl.ui->paths << path;
+    QVERIFY(ctl.c.save_project());
+    QVERIFY(!ctl.c.session().is_modified());
+}
+
 // Two pipes and two roof segments, saved nowhere yet.
 void build_project(Controller& ctl) {
     ctl.c.open_workspace(WorkspaceMode::Pipes);
@@ -313,15 +331,10 @@ void TestProjectFlow::unsaved_changes_question() {
     QFETCH(bool, written);
     const QString saved = file("Склад.fervandix");
     const QString other = file("Другой.fervandix");
-    project::Project other_project;
-    other_project.roofs.push_back(roof("Чужая кровля"));
-    QVERIFY(!project::save_project_file(other.toStdString(), other_project));
+    const project::Project other_project = write_other_project(other);
 
     Controller ctl;
-    ctl.c.open_workspace(WorkspaceMode::Pipes);
-    add_pipe(*ctl.pipes(), "A", 10000.0);
-    ctl.ui->paths << saved;
-    QVERIFY(ctl.c.save_project());
+    open_saved_pipe_project(ctl, saved);
     add_pipe(*ctl.pipes(), "B", 10000.0);
     const QByteArray before = read_all(saved);
     QPointer<ui::WorkspaceWindow> window = ctl.c.window();
@@ -385,15 +398,10 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     QFETCH(bool, changed);
     const QString saved = file("Цех 2.fervandix");
     const QString other = file("Другой 2.fervandix");
-    project::Project other_project;
-    other_project.roofs.push_back(roof("Чужая кровля"));
-    QVERIFY(!project::save_project_file(other.toStdString(), other_project));
+    const project::Project other_project = write_other_project(other);
 
     Controller ctl;
-    ctl.c.open_workspace(WorkspaceMode::Pipes);
-    add_pipe(*ctl.pipes(), "A", 10000.0);
-    ctl.ui->paths << saved;
-    QVERIFY(ctl.c.save_project());
+    open_saved_pipe_project(ctl, saved);
     const models::Segment before = ctl.pipes()->segments()[0];
     const QByteArray file_before = read_all(saved);
     QPointer<MainWindow> window = ctl.pipes();
@@ -406,6 +414,7 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     }
     QCOMPARE(window->edit_has_changes(), changed);
 
+    MainWindow* const editing_window = window.data(); // compared with, never used: it may go
     ctl.ui->calls.clear();
     // The project's own question, where it comes, is left open: nothing is written then.
     ctl.ui->answers = {answer, "Отмена"};
@@ -426,6 +435,9 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     QCOMPARE(boxes[0].buttons, QStringList({"Сохранить", "Не сохранять", "Отмена"}));
     QCOMPARE(boxes[0].default_button, QString("Сохранить"));
     QCOMPARE(boxes[0].escape_button, QString("Отмена"));
+    // Asked over the window whose edit it is, also when the start dialog had taken its place.
+    QCOMPARE(boxes[0].parent, static_cast<QWidget*>(editing_window));
+    QVERIFY(boxes[0].parent_shown);
     if (answer == "Отмена") {
         QCOMPARE(boxes.size(), std::size_t(1));
         QVERIFY(!went_on);

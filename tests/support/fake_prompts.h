@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <vector>
 
@@ -26,6 +27,7 @@ class FakePrompts : public fervandix::exporters::Prompts {
         QString filter; // of a file dialog
         QString suffix; // default suffix of a save dialog
         QWidget* parent = nullptr;
+        bool parent_shown = false; // the parent was on the screen when the box came
     };
 
     QStringList answers;
@@ -49,6 +51,7 @@ class FakePrompts : public fervandix::exporters::Prompts {
         call.text = question.text;
         call.icon = question.icon;
         call.parent = parent;
+        call.parent_shown = parent != nullptr && parent->isVisible();
         for (const Button& button : question.buttons)
             call.buttons << button.text;
         call.default_button = call.buttons.value(question.default_button);

@@ -592,7 +592,7 @@ void TestProjectFlow::report_from_the_menu() {
     QCOMPARE(ctl.dialogs(), QStringList{"save"});
     QCOMPARE(ctl.ui->calls.front().text, QDir::home().filePath("Отчёт – Без названия.pdf"));
     QFile pdf(file("Отчёт по линии.pdf"));
-    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(ctl.ui->last_box().text));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     QCOMPARE(ctl.ui->last_box().title, QString("Успех"));
     QVERIFY(ctl.c.session().project == before);
@@ -719,26 +719,33 @@ void TestProjectFlow::recent_projects() {
         QVERIFY(ctl.c.save_project_as());
     }
     QCOMPARE(AppController::recent_projects(), saved.mid(0, 5));
-    QCOMPARE(
-        menu_texts(ctl.c.window()).mid(0, 5),
-        QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
-                     "Сохранить как… Ctrl+Shift+S", "&1 " + QDir::toNativeSeparators(saved[0])}));
-    QCOMPARE(menu_texts(ctl.c.window()).size(), 4 + 5);
+    QCOMPARE(menu_texts(ctl.c.window()).mid(0, 6),
+             QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
+                          "Сохранить как… Ctrl+Shift+S", "Отчёт (PDF)… Ctrl+P",
+                          "&1 " + QDir::toNativeSeparators(saved[0])}));
+    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 5);
 
     // A removed entry is reported and leaves the list; an existing one opens.
     QVERIFY(QFile::remove(saved[1]));
     QMenu* menu = ctl.c.window()->menuBar()->findChildren<QMenu*>().front();
     emit menu->aboutToShow();
-    QList<QAction*> actions = menu->actions();
+    // The second recent entry, wherever the commands above the list end.
+    const auto second_recent = [menu] {
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("&2 ")))
+                return action;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    QVERIFY(second_recent() != nullptr);
     ctl.ui->calls.clear();
-    actions[6]->trigger();
+    second_recent()->trigger();
     QCOMPARE(ctl.ui->titles(), QString("Открытие проекта"));
     QVERIFY(ctl.ui->calls[0].text.contains(QDir::toNativeSeparators(saved[1])));
     QVERIFY(!AppController::recent_projects().contains(saved[1]));
     emit menu->aboutToShow();
-    actions = menu->actions();
     ctl.ui->calls.clear();
-    actions[6]->trigger();
+    second_recent()->trigger();
     QVERIFY(ctl.ui->boxes().empty());
     QCOMPARE(ctl.c.session().path(), saved[2]);
     QCOMPARE(AppController::recent_projects().front(), saved[2]);

@@ -160,11 +160,13 @@ void TestTraceWindows::pipe_window_shows_the_power_curve() {
 
     QString title;
     std::string chosen;
+    std::string family;
     std::function<void()> poll = [&] {
         if (auto* dialog = qobject_cast<ui::PowerCurveDialog*>(QApplication::activeModalWidget())) {
             title = dialog->windowTitle();
             if (dialog->chart_view->chart()) {
                 chosen = dialog->chart_view->chart()->chosen;
+                family = dialog->chart_view->chart()->family_mark;
             }
             dialog->close_button->click();
             return;
@@ -174,7 +176,9 @@ void TestTraceWindows::pipe_window_shows_the_power_curve() {
     QTimer::singleShot(5, poll);
     chart->click();
     QCOMPARE(title, QStringLiteral("График — Линия"));
-    QCOMPARE(QString::fromStdString(chosen), QStringLiteral("33ТЛКМ2-ВТ"));
+    // The panel's 33ТЛКМ2-ВТ: the family's mark and the chosen line's series code.
+    QCOMPARE(QString::fromStdString(family), QStringLiteral("ТЛКМ"));
+    QCOMPARE(QString::fromStdString(chosen), QStringLiteral("10KRM"));
 
     window.set_calculation([](const models::Segment&) {
         return models::Calculated<models::CalcResult>{std::nullopt, "нет"};

@@ -168,21 +168,28 @@ QWidget* MainWindow::_create_result_page() {
     right->setFixedHeight(380);
     auto* right_layout = new QVBoxLayout(right);
     right_layout->addWidget(_make_result_area(right), 1);
+    // Two rows under the result: how it was obtained and the cable's power curve, then the
+    // documents; one row would not leave the document buttons room for their texts.
     auto* exports = new QWidget(right);
-    auto* export_row = new QHBoxLayout(exports);
+    auto* export_rows = new QVBoxLayout(exports);
+    export_rows->setContentsMargins(0, 0, 0, 0);
+    auto* explain_row = new QHBoxLayout;
+    auto* export_row = new QHBoxLayout;
+    export_rows->addLayout(explain_row);
+    export_rows->addLayout(export_row);
     const auto buttons = _fill_export_row(
         export_row, exports,
         {{QStringLiteral("Скачать опросный лист"), QStringLiteral("btn_download_questionnaire")},
          {QStringLiteral("Скачать ТТР"), QStringLiteral("btn_download_ttr")},
-         {texts::spec_button(), QStringLiteral("btn_download_spec")}});
+         {texts::spec_button(), QStringLiteral("btn_download_spec")}},
+        explain_row);
     _btn_questionnaire = buttons[0];
     _btn_ttr = buttons[1];
     _btn_spec = buttons[2];
-    // Beside "Как получено" (after the stretch and that button): the cable's power curve.
     _btn_chart = new QPushButton(QStringLiteral("График"), exports);
     _btn_chart->setObjectName(QStringLiteral("btn_power_curve"));
     _btn_chart->setEnabled(false);
-    export_row->insertWidget(2, _btn_chart);
+    explain_row->addWidget(_btn_chart);
     connect(_btn_chart, &QPushButton::clicked, this, &MainWindow::_show_power_curve);
     right_layout->addWidget(exports);
     upper_layout->addWidget(right, 1);

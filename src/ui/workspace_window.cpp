@@ -188,12 +188,16 @@ QScrollArea* WorkspaceWindow::_make_result_area(QWidget* parent) {
 }
 
 std::vector<QPushButton*> WorkspaceWindow::_fill_export_row(QHBoxLayout* row, QWidget* parent,
-                                                            const std::vector<Tab>& exports) {
+                                                            const std::vector<Tab>& exports,
+                                                            QHBoxLayout* explain_row) {
     row->addStretch();
+    if (explain_row != nullptr) {
+        explain_row->addStretch();
+    }
     _btn_how_obtained = new QPushButton(QStringLiteral("Как получено"), parent);
     _btn_how_obtained->setObjectName(QStringLiteral("btn_how_obtained"));
     _btn_how_obtained->setEnabled(false);
-    row->addWidget(_btn_how_obtained);
+    (explain_row != nullptr ? explain_row : row)->addWidget(_btn_how_obtained);
     connect(_btn_how_obtained, &QPushButton::clicked, this, &WorkspaceWindow::_show_how_obtained);
     std::vector<QPushButton*> buttons;
     for (const Tab& entry : exports) {

@@ -127,9 +127,11 @@ class WorkspaceWindow : public QMainWindow {
     SegmentList* _make_segment_list(QWidget* parent);
     QScrollArea* _make_result_area(QWidget* parent);
     // A stretch, "Как получено", then one button for each of `exports` (text and object name),
-    // returned in order.
+    // returned in order. With `explain_row` "Как получено" leads that row instead (after a
+    // stretch of its own), for a workspace that explains its results in more than one way.
     std::vector<QPushButton*> _fill_export_row(QHBoxLayout* row, QWidget* parent,
-                                               const std::vector<Tab>& exports);
+                                               const std::vector<Tab>& exports,
+                                               QHBoxLayout* explain_row = nullptr);
 
     // --- parts for the derived windows ---
     QStackedWidget* _stack() const { return _pages; }

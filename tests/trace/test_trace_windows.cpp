@@ -82,11 +82,10 @@ void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
     auto* questionnaire = part<QPushButton>(window, "btn_download_questionnaire");
     auto* sizes = part<ui::SizesPage>(window, "page_sizes");
     QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
-    // In the pipe window "График" stands between it and the exports.
+    // In the pipe window "График" follows it, and the documents lead a row of their own under
+    // them, where their texts have room.
     check_leads_row(w.btn_how_obtained, part<QPushButton>(window, "btn_power_curve"));
-    QCOMPARE(
-        qobject_cast<QBoxLayout*>(questionnaire->parentWidget()->layout())->indexOf(questionnaire),
-        3);
+    check_leads_row(questionnaire, part<QPushButton>(window, "btn_download_ttr"));
     QVERIFY(!w.btn_how_obtained->isEnabled());
 
     sizes->name->setText(QStringLiteral("Линия"));

@@ -108,6 +108,12 @@ QLineEdit* RoofMainWindow::_name_field() const {
     return _sizes->name;
 }
 
+std::vector<QWidget*> RoofMainWindow::_enter_fields() const {
+    // Which field comes last depends on the kind of segment: each that can be.
+    return {_sizes->width_mm, _sizes->downpipe_count, _sizes->gutter_length,
+            _sizes->downpipe_length};
+}
+
 QWidget* RoofMainWindow::_create_result_page() {
     auto* page = new QWidget(this);
     auto* page_layout = new QVBoxLayout(page);
@@ -234,7 +240,8 @@ void RoofMainWindow::_list_refreshed() {
 }
 
 void RoofMainWindow::_show_segment_at(int row) {
-    refresh_segment_list(row);
+    _set_current_row(row);
+    _list_refreshed();
     goto_page(RESULT_PAGE);
 }
 

@@ -959,8 +959,8 @@ void TestMainWindow::enter_presses_the_main_button() {
 
 void TestMainWindow::arrow_keys_show_each_result() {
     Workspace w;
-    for (const QString& name : {"A", "B", "C"})
-        add_via_pages(w, name, name == "B" ? 30000.0 : 20000.0);
+    for (const char* name : {"A", "B", "C"})
+        add_via_pages(w, name, QString(name) == "B" ? 30000.0 : 20000.0);
     QCOMPARE(w.segment_list->current_index(), 2);
     QListWidget* list = w.segment_list->list_widget;
     const struct {
@@ -975,7 +975,7 @@ void TestMainWindow::arrow_keys_show_each_result() {
         QCOMPARE(panel_title(w), step.title);
         QCOMPARE(selected_table_segment(w), step.row);
     }
-    QVERIFY(w.prompts->calls.isEmpty());
+    QVERIFY(w.prompts->calls.empty());
 }
 
 void TestMainWindow::delete_key_asks_as_the_button_does_data() {
@@ -991,7 +991,7 @@ void TestMainWindow::delete_key_asks_as_the_button_does() {
     QFETCH(QStringList, left);
     QFETCH(QString, shown);
     Workspace w;
-    for (const QString& name : {"A", "B", "C"})
+    for (const char* name : {"A", "B", "C"})
         add_via_pages(w, name);
     QListWidget* list = w.segment_list->list_widget;
     QTest::keyClick(list, Qt::Key_Up);

@@ -731,7 +731,7 @@ void TestProjectFlow::failed_autosave_stays_shown_until_a_write_succeeds() {
     QVERIFY(w.findChild<QLabel*>("autosave_status") == nullptr);
     const QString expected = "Автосохранение не выполнено: папка «" +
                              QDir::toNativeSeparators(folder) + "» недоступна для записи";
-    for (const QString& name : {"A", "B"}) {
+    for (const char* name : {"A", "B"}) {
         add_pipe(w, name, 20000.0);
         auto* status = w.findChild<QLabel*>("autosave_status");
         QVERIFY(status != nullptr);

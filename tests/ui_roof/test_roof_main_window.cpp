@@ -897,7 +897,11 @@ void TestRoofMainWindow::back_to_start_and_centring() {
     w.window.move(centre + QPoint(137, 59));
     w.window.show(); // every show centres again
     QCOMPARE(w.window.frameGeometry().center(), centre);
-    QVERIFY(w.window.width() >= 900 && w.window.height() >= 750);
+    // The headless screen is smaller than the usual minimum of 900 x 750: the minimum is capped
+    // to the screen and the window stays on it whole.
+    const QRect available = w.window.screen()->availableGeometry();
+    QCOMPARE(w.window.minimumSize(), QSize(900, 750).boundedTo(available.size()));
+    QVERIFY(available.contains(w.window.frameGeometry()));
 }
 
 QTEST_MAIN(TestRoofMainWindow)

@@ -51,6 +51,11 @@ bool AppController::_offer_recovery() {
 
 void AppController::start_autosave() {
     _autosave_wanted = true;
+    // The full start-up listens already; a controller over an existing application starts here.
+    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave,
+            Qt::UniqueConnection);
+    connect(&_session, &ProjectSession::project_changed, this, &AppController::_update_autosave,
+            Qt::UniqueConnection);
     _autosave.set_listener(this, [this](const QString& failure) { _autosave_done(failure); });
     if (!_autosave.start()) {
         qWarning("autosave: cannot write to %s", qPrintable(autosave_folder()));

@@ -972,7 +972,7 @@ void TestMainWindow::arrow_keys_show_each_result() {
     for (const auto& step : steps) {
         QTest::keyClick(list, step.key);
         QCOMPARE(w.segment_list->current_index(), step.row);
-        QCOMPARE(panel_title(w), step.title);
+        QCOMPARE(panel_title(w), "Результат по участку: " + step.title);
         QCOMPARE(selected_table_segment(w), step.row);
     }
     QVERIFY(w.prompts->calls.empty());
@@ -995,14 +995,14 @@ void TestMainWindow::delete_key_asks_as_the_button_does() {
         add_via_pages(w, name);
     QListWidget* list = w.segment_list->list_widget;
     QTest::keyClick(list, Qt::Key_Up);
-    QCOMPARE(panel_title(w), QString("B"));
+    QCOMPARE(panel_title(w), QString("Результат по участку: B"));
     w.prompts->calls.clear();
     w.prompts->answers = {answer};
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(w.prompts->titles(), QString("Удалить участок"));
     QCOMPARE(w.prompts->calls[0].text, QString("Точно удалить «B»?"));
     QCOMPARE(list_names(w), left);
-    QCOMPARE(panel_title(w), shown);
+    QCOMPARE(panel_title(w), "Результат по участку: " + shown);
     QCOMPARE(w.ttr_table->segments_data.size(), std::size_t(left.size()));
 }
 

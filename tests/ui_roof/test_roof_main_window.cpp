@@ -900,7 +900,8 @@ void TestRoofMainWindow::back_to_start_and_centring() {
     // The headless screen is smaller than the usual minimum of 900 x 750: the minimum is capped
     // to the screen and the window stays on it whole.
     const QRect available = w.window.screen()->availableGeometry();
-    QCOMPARE(w.window.minimumSize(), QSize(900, 750).boundedTo(available.size()));
+    const QSize frame = w.window.frameGeometry().size() - w.window.geometry().size();
+    QCOMPARE(w.window.minimumSize(), QSize(900, 750).boundedTo(available.size() - frame));
     QVERIFY(available.contains(w.window.frameGeometry()));
 }
 

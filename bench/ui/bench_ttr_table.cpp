@@ -5,7 +5,8 @@
 //    the very same texts.
 // 2. insert_segment, replace_segment, remove_segment: one change in a table of 300, 2 000 and
 //    5 000 segments of 20 heating sections each (up to 100 000 rows), at the front of the table,
-//    where a change moves every row after it.
+//    where a change moves every row after it; and an insertion with its removal while 9 200
+//    cells are held as an accessibility client holds the cells it has read.
 
 #include "config/constants.h"
 #include "models/safe_calculation.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPersistentModelIndex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -256,6 +259,33 @@ BENCHMARK(BM_TTRTable_remove_segment)
     ->Arg(2000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
+
+// One segment inserted at the front and removed again while the cells of the first 400 rows are
+// held as persistent indexes, as a screen reader that has read them holds them: every held cell
+// moves with its row.
+void BM_TTRTable_insert_remove_read_cells(benchmark::State& state) {
+    FullTable full(state);
+    if (!full.ok) {
+        return;
+    }
+    std::vector<QPersistentModelIndex> held;
+    const int rows = std::min(400, full.table.model->rowCount());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < ui::TTRTable::COLUMN_COUNT; ++c) {
+            held.emplace_back(full.table.model->index(r, c));
+        }
+    }
+    const models::Segment added = make_segment(7);
+    const models::CalcResult result = *calculate(added);
+    for (auto _ : state) {
+        full.table.insert_segment(0, added, result);
+        QApplication::processEvents();
+        full.table.remove_segment(0);
+        QApplication::processEvents();
+    }
+    state.counters["held"] = static_cast<double>(held.size());
+}
+BENCHMARK(BM_TTRTable_insert_remove_read_cells)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/resources.h"
 #include "ui/start_dialog.h"
+#include "ui/window_placement.h"
 #include "utils/resource_utils.h"
 
 #include <QAction>
@@ -208,11 +209,21 @@ bool AppController::_start_with_file(const QString& path) {
 }
 
 std::optional<ui::WorkspaceMode> AppController::_run_start_dialog() {
-    ui::StartDialog dialog;
-    if (_exec_dialog(dialog) != QDialog::Accepted) {
-        return std::nullopt;
+    for (;;) {
+        ui::StartDialog dialog(recent_projects());
+        if (_exec_dialog(dialog) != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        if (!dialog.result_project()) {
+            return dialog.result_mode();
+        }
+        // A project opened from here shows its workspace; one not opened (cancelled, refused
+        // with the reason shown) brings the choice back.
+        const QString& path = *dialog.result_project();
+        if (path.isEmpty() ? open_project() : open_project_file(path)) {
+            return std::nullopt;
+        }
     }
-    return dialog.result_mode();
 }
 
 void AppController::start_main() {
@@ -272,6 +283,7 @@ void AppController::open_workspace(ui::WorkspaceMode mode) {
     _add_file_menu(_window);
     // The menu bar comes on top of the content's own minimum.
     _window->setMinimumHeight(_window->minimumHeight() + _window->menuBar()->sizeHint().height());
+    ui::fit_to_screen(*_window);
     _window->setAcceptDrops(true);
     _window->installEventFilter(this);
     _update_title();
@@ -279,6 +291,7 @@ void AppController::open_workspace(ui::WorkspaceMode mode) {
             &AppController::return_to_start_dialog);
     connect(_window, &ui::WorkspaceWindow::project_changed, &_session,
             &ProjectSession::mark_changed);
+    _window->show_autosave_failure(_autosave_failure);
     // The autosave records the workspace to reopen.
     _update_autosave();
     _window->show_list_from_start();
@@ -576,6 +589,7 @@ bool AppController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::LayoutRequest:
         // A page shown for the first time may need more room than the minimum leaves it.
         _window->setMinimumSize(_window->minimumSize().expandedTo(_window->minimumSizeHint()));
+        ui::fit_to_screen(*_window);
         break;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);

@@ -77,6 +77,11 @@ class AppController : public QObject {
 
     void show_disclaimer();
     void start_main();
+    // Starts this instance's autosave as the full start-up does (tests of a controller over an
+    // existing application). A folder that cannot be written is shown as a failed autosave.
+    void start_autosave();
+    // Why the last autosave could not be written, empty after one that succeeded.
+    const QString& autosave_failure() const { return _autosave_failure; }
 
     QApplication* app() const { return _app; }
     // The workspace window that currently exists (shown or hidden), or nothing.
@@ -115,6 +120,8 @@ class AppController : public QObject {
     bool _offer_recovery();
     // Writes the project to the autosave while it holds unsaved changes, removes it otherwise.
     void _update_autosave();
+    // Records the outcome of an autosave and shows it in the workspace.
+    void _autosave_done(const QString& failure);
     // Opens `path` into the project without asking; false after telling the user why not.
     bool _load(const QString& path);
     // The workspace an opened project is shown in: the current one, unless only the other list
@@ -142,6 +149,9 @@ class AppController : public QObject {
     bool _quit_requested = false;
     // Started only by the full start-up, so that the controller's tests write nothing there.
     Autosave _autosave;
+    // Set where the start-up wanted an autosave (its start may have failed).
+    bool _autosave_wanted = false;
+    QString _autosave_failure;
 };
 
 } // namespace fervandix::app

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMetaObject>
+#include <QObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
@@ -331,6 +333,13 @@ QString Autosave::last_failure() const {
     return _last_failure;
 }
 
+void Autosave::set_listener(QObject* context,
+                            std::function<void(const QString& failure)> listener) {
+    std::lock_guard guard(_mutex);
+    _listener_context = context;
+    _listener = std::move(listener);
+}
+
 void Autosave::_run() {
     std::unique_lock guard(_mutex);
     for (;;) {
@@ -365,6 +374,11 @@ void Autosave::_run() {
         if (!failure.isEmpty()) {
             ++_failures;
             _last_failure = failure;
+        }
+        if (_listener && _listener_context != nullptr) {
+            QMetaObject::invokeMethod(
+                _listener_context, [listener = _listener, failure] { listener(failure); },
+                Qt::QueuedConnection);
         }
         _busy = false;
         if (!_pending) {

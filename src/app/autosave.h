@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QLockFile;
+class QObject;
 
 // Autosave: after each change the open project is written to a file of its own per running
 // instance, so that a crash or a power cut loses at most the last change. The file is JSON:
@@ -113,6 +115,10 @@ class Autosave {
     // Writes that failed so far, and the last failure's message.
     int failures() const;
     QString last_failure() const;
+    // Told after each request is carried out, on the thread of `context` (through its event
+    // loop; nothing once `context` is gone): the failure's message, or an empty text when the
+    // request succeeded.
+    void set_listener(QObject* context, std::function<void(const QString& failure)> listener);
 
   private:
     struct Job {
@@ -139,6 +145,8 @@ class Autosave {
     bool _quit = false;
     int _failures = 0;
     QString _last_failure;
+    QObject* _listener_context = nullptr;
+    std::function<void(const QString&)> _listener;
     std::thread _thread;
 };
 

@@ -5,6 +5,7 @@
 #include "exporters/prompts.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <optional>
 #include <utility>
@@ -36,21 +37,49 @@ bool AppController::_offer_recovery() {
     // The others are released and kept for the next start.
     scan.found.clear();
     if (!chosen) {
-        if (!_autosave.start()) {
-            qWarning("autosave: cannot write to %s", qPrintable(autosave_folder()));
-        }
+        start_autosave();
         return false;
     }
     const ui::WorkspaceMode mode = chosen->info.mode;
     _session.recover(std::move(chosen->project), chosen->info.path);
+    _autosave_wanted = true;
+    _autosave.set_listener(this, [this](const QString& failure) { _autosave_done(failure); });
     _autosave.adopt(std::move(*chosen));
     open_workspace(mode);
     return _window != nullptr;
 }
 
+void AppController::start_autosave() {
+    _autosave_wanted = true;
+    // The full start-up listens already; a controller over an existing application starts here.
+    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave,
+            Qt::UniqueConnection);
+    connect(&_session, &ProjectSession::project_changed, this, &AppController::_update_autosave,
+            Qt::UniqueConnection);
+    _autosave.set_listener(this, [this](const QString& failure) { _autosave_done(failure); });
+    if (!_autosave.start()) {
+        qWarning("autosave: cannot write to %s", qPrintable(autosave_folder()));
+    }
+}
+
+void AppController::_autosave_done(const QString& failure) {
+    _autosave_failure = failure;
+    if (_window) {
+        _window->show_autosave_failure(failure);
+    }
+}
+
 void AppController::_update_autosave() {
     if (!_autosave.started()) {
-        return;
+        // A folder that could not be written at the start may be writable now (space freed,
+        // rights given): each change tries again, and says so while it cannot.
+        if (_autosave_wanted && _session.is_modified() && !_autosave.start()) {
+            _autosave_done(QStringLiteral("папка «%1» недоступна для записи")
+                               .arg(QDir::toNativeSeparators(autosave_folder())));
+        }
+        if (!_autosave.started()) {
+            return;
+        }
     }
     if (!_session.is_modified()) {
         _autosave.discard();

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -96,6 +97,8 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
     _add_page(_page_extra);
     _add_page(_create_result_page());
     _end_frame(30, texts::previous_page(), texts::next_page());
+    // The first page of a fresh window has nothing before it.
+    _nav_back()->hide();
 
     connect(_page_sizes->btn_clear, &QPushButton::clicked, _page_sizes, &SizesPage::reset);
     connect(_page_temp->btn_clear, &QPushButton::clicked, _page_temp, &TemperaturePage::reset);
@@ -142,6 +145,10 @@ void MainWindow::set_assets_dir(const std::filesystem::path& dir) {
 
 QLineEdit* MainWindow::_name_field() const {
     return _page_sizes->name;
+}
+
+std::vector<QWidget*> MainWindow::_enter_fields() const {
+    return {_page_extra->drains_spin};
 }
 
 QWidget* MainWindow::_create_result_page() {
@@ -403,7 +410,7 @@ void MainWindow::_show_result(int index) {
 }
 
 void MainWindow::_show_segment_at(int row) {
-    refresh_segment_list(row);
+    _select_ttr_row_for_segment(_set_current_row(row));
     // The result page shows the current row when it opens; already open, it is shown here.
     if (current_page() == RESULT_PAGE) {
         show_segment_result(segments()[static_cast<std::size_t>(_list_view()->current_index())]);
@@ -499,15 +506,11 @@ std::optional<QString> MainWindow::_trace(const models::Segment& segment,
 }
 
 void MainWindow::_select_ttr_row_for_segment(int segment_idx) {
-    const QSignalBlocker blocker(_ttr_table->table);
-    for (int r = 0; r < _ttr_table->table->rowCount() &&
-                    static_cast<std::size_t>(r) < _ttr_table->row_to_segment.size();
-         ++r) {
-        if (_ttr_table->row_to_segment[static_cast<std::size_t>(r)] == segment_idx) {
-            _ttr_table->table->selectRow(r);
-            break;
-        }
+    if (segment_idx < 0) {
+        return;
     }
+    const QSignalBlocker blocker(_ttr_table->table);
+    _ttr_table->select_segment(segment_idx);
 }
 
 void MainWindow::_on_ttr_row_selected(int segment_idx) {
@@ -660,6 +663,49 @@ void MainWindow::_list_refreshed() {
     refresh_ttr_table();
 }
 
+void MainWindow::_list_reloaded() {
+    refresh_ttr_table();
+}
+
+models::CalcResult MainWindow::_table_result(const models::Segment& segment, QStringList& refused) {
+    if (auto result = get_cached_result(segment)) {
+        return std::move(*result);
+    }
+    // No rows for a segment that cannot be calculated; its place in the list stays.
+    models::CalcResult none;
+    none.cable_mark = std::string(models::ERR);
+    none.formatted_cable = "—";
+    none.seg_used = segment;
+    refused << qs(segment.name);
+    return none;
+}
+
+void MainWindow::_warn_refused(const QStringList& refused) {
+    if (!refused.isEmpty()) {
+        prompts().warning(this, texts::calculation_error_title(), refused_list_text(refused));
+    }
+}
+
+// One segment changed: the table changes its rows only, calculating that segment alone.
+void MainWindow::_segment_inserted(int index) {
+    QStringList refused;
+    const models::Segment& segment = segments()[static_cast<std::size_t>(index)];
+    _ttr_table->insert_segment(index, segment, _table_result(segment, refused));
+    _select_ttr_row_for_segment(_list_view()->current_index());
+    _warn_refused(refused);
+}
+
+void MainWindow::_segment_changed(int index) {
+    QStringList refused;
+    const models::Segment& segment = segments()[static_cast<std::size_t>(index)];
+    _ttr_table->replace_segment(index, segment, _table_result(segment, refused));
+    _warn_refused(refused);
+}
+
+void MainWindow::_segment_removed(int index) {
+    _ttr_table->remove_segment(index);
+}
+
 void MainWindow::refresh_ttr_table() {
     if (segments().empty()) {
         _ttr_table->table->setRowCount(0);
@@ -670,17 +716,7 @@ void MainWindow::refresh_ttr_table() {
     results.reserve(segments().size());
     QStringList refused;
     for (const auto& seg : segments()) {
-        if (auto result = get_cached_result(seg)) {
-            results.push_back(std::move(*result));
-        } else {
-            // No rows for a segment that cannot be calculated; its place in the list stays.
-            models::CalcResult none;
-            none.cable_mark = std::string(models::ERR);
-            none.formatted_cable = "—";
-            none.seg_used = seg;
-            results.push_back(std::move(none));
-            refused << qs(seg.name);
-        }
+        results.push_back(_table_result(seg, refused));
     }
     {
         // The rebuilt table announces its first row; the list keeps the row chosen here.
@@ -691,9 +727,7 @@ void MainWindow::refresh_ttr_table() {
     if (row >= 0 && static_cast<std::size_t>(row) < segments().size()) {
         _select_ttr_row_for_segment(row);
     }
-    if (!refused.isEmpty()) {
-        prompts().warning(this, texts::calculation_error_title(), refused_list_text(refused));
-    }
+    _warn_refused(refused);
 }
 
 const models::Calculated<models::CalcResult>& MainWindow::_cached(const models::Segment& segment) {

@@ -70,6 +70,7 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     // and the panel.
     QWidget* _create_result_page();
     QLineEdit* _name_field() const override;
+    std::vector<QWidget*> _enter_fields() const override;
 
     // Pages: each is checked before the next; the third adds the segment.
     void _on_tab(int index) override;
@@ -105,6 +106,14 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     void _show_power_curve();
     void _show_segment_at(int row) override;
     void _list_refreshed() override;
+    void _segment_inserted(int index) override;
+    void _segment_changed(int index) override;
+    void _segment_removed(int index) override;
+    void _list_reloaded() override;
+    // The table's result of `segment`, a result without rows when it cannot be calculated
+    // (`refused` then gets its name).
+    models::CalcResult _table_result(const models::Segment& segment, QStringList& refused);
+    void _warn_refused(const QStringList& refused);
     void _select_ttr_row_for_segment(int segment_idx);
     void _on_ttr_row_selected(int segment_idx);
     void _set_row_without_signals(int row);

@@ -8,12 +8,14 @@
 #include "ui/segment_list.h"
 #include "ui/workspace_texts.h"
 
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -106,6 +108,12 @@ void RoofMainWindow::write_committed(project::Project& project) const {
 
 QLineEdit* RoofMainWindow::_name_field() const {
     return _sizes->name;
+}
+
+std::vector<QWidget*> RoofMainWindow::_enter_fields() const {
+    // Which field comes last depends on the kind of segment: each that can be.
+    return {_sizes->width_mm, _sizes->downpipe_count, _sizes->gutter_length,
+            _sizes->downpipe_length};
 }
 
 QWidget* RoofMainWindow::_create_result_page() {
@@ -234,7 +242,8 @@ void RoofMainWindow::_list_refreshed() {
 }
 
 void RoofMainWindow::_show_segment_at(int row) {
-    refresh_segment_list(row);
+    _set_current_row(row);
+    _list_refreshed();
     goto_page(RESULT_PAGE);
 }
 

@@ -43,6 +43,7 @@ class RoofMainWindow : public SegmentWorkspace<models::RoofSegment> {
   private:
     QWidget* _create_result_page();
     QLineEdit* _name_field() const override;
+    std::vector<QWidget*> _enter_fields() const override;
 
     // One input page: "Рассчитать" adds, the result page shows what was added.
     void _on_tab(int index) override;

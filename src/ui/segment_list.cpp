@@ -3,6 +3,7 @@
 #include "utils/number_format.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +17,36 @@ QString segment_limit_text(std::size_t limit) {
         .arg(QString::fromStdString(numfmt::group_thousands(std::to_string(limit))));
 }
 
+namespace {
+
+// The list of names as the keyboard reaches it: a row reached by an arrow key (or Home, End,
+// page keys) is announced as a click announces it, and Delete asks to delete the current row.
+// Rows set by the program are not announced.
+class KeyedList final : public QListWidget {
+  public:
+    KeyedList(SegmentList* owner, QWidget* parent) : QListWidget(parent), _owner(owner) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+            _owner->on_delete_clicked();
+            event->accept();
+            return;
+        }
+        const int before = currentRow();
+        QListWidget::keyPressEvent(event);
+        const int after = currentRow();
+        if (after != before && after >= 0) {
+            emit _owner->segment_selected(after);
+        }
+    }
+
+  private:
+    SegmentList* _owner;
+};
+
+} // namespace
+
 SegmentList::SegmentList(QWidget* parent) : QWidget(parent) {
     setup_ui();
 }
@@ -24,7 +55,7 @@ void SegmentList::setup_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    list_widget = new QListWidget(this);
+    list_widget = new KeyedList(this, this);
     list_widget->setMaximumWidth(380);
     connect(list_widget, &QListWidget::itemClicked, this, &SegmentList::on_item_clicked);
     layout->addWidget(list_widget, 1);

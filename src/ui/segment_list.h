@@ -23,6 +23,9 @@ QString segment_limit_text(std::size_t limit);
 // insert_name, set_name and remove_name change one row each, as one insertion, change or removal
 // in that model, so that the rest of the list, its current row and what accessibility clients
 // have read of it stay as they are. None of them announces anything.
+//
+// The keyboard reaches what the mouse does: moving to a row with the arrow keys announces it as
+// a click does (segment_selected), and Delete asks as "Удалить" does (delete_segment).
 class SegmentList : public QWidget {
     Q_OBJECT
   public:

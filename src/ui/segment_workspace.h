@@ -73,6 +73,7 @@ template <class Seg> class SegmentWorkspace : public WorkspaceWindow {
             out.push_back(segment.name);
         return out;
     }
+    std::string _name_at(std::size_t index) const final { return _segments[index].name; }
     void _erase(std::size_t index) final {
         _segments.erase(_segments.begin() + static_cast<std::ptrdiff_t>(index));
     }

@@ -2,8 +2,11 @@
 
 #include "config/constants.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,9 +14,17 @@
 
 namespace fervandix::ui {
 
-StartDialog::StartDialog(QWidget* parent) : QDialog(parent) {
+namespace {
+
+constexpr int HEIGHT = 350;
+constexpr int RECENT_ROW = 24;
+
+} // namespace
+
+StartDialog::StartDialog(const QStringList& recent, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Выбор расчёта"));
-    setFixedSize(800, 350);
+    const int recent_height = recent.isEmpty() ? 0 : 40 + RECENT_ROW * int(recent.size());
+    setFixedSize(800, HEIGHT + 60 + recent_height);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(20);
@@ -54,6 +65,35 @@ StartDialog::StartDialog(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     layout->addLayout(buttons);
 
+    // Yesterday's work: the file dialog, or straight to a recent project.
+    layout->addSpacing(10);
+    auto* open_row = new QHBoxLayout();
+    btn_open = new QPushButton(QStringLiteral("Открыть проект…"), this);
+    btn_open->setObjectName(QStringLiteral("btn_open_project"));
+    btn_open->setMinimumHeight(36);
+    open_row->addStretch();
+    open_row->addWidget(btn_open);
+    open_row->addStretch();
+    layout->addLayout(open_row);
+    connect(btn_open, &QPushButton::clicked, this, [this] { _choose_project(QString()); });
+    if (!recent.isEmpty()) {
+        auto* caption = new QLabel(QStringLiteral("Недавние проекты:"), this);
+        caption->setStyleSheet(QStringLiteral("font-weight: 600; color: #2C3E50;"));
+        layout->addWidget(caption);
+        recent_list = new QListWidget(this);
+        recent_list->setObjectName(QStringLiteral("recent_projects"));
+        for (const QString& path : recent) {
+            auto* item = new QListWidgetItem(QFileInfo(path).fileName(), recent_list);
+            item->setData(Qt::UserRole, path);
+            item->setToolTip(QDir::toNativeSeparators(path));
+        }
+        recent_list->setFixedHeight(RECENT_ROW * int(recent.size()) + 6);
+        connect(recent_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+            _choose_project(item->data(Qt::UserRole).toString());
+        });
+        layout->addWidget(recent_list);
+    }
+
     connect(btn_pipes, &QPushButton::clicked, this, &StartDialog::_choose_pipes);
     connect(btn_roof, &QPushButton::clicked, this, &StartDialog::_choose_roof);
 
@@ -92,6 +132,11 @@ void StartDialog::_choose_pipes() {
 
 void StartDialog::_choose_roof() {
     _result_mode = WorkspaceMode::Roof;
+    accept();
+}
+
+void StartDialog::_choose_project(const QString& path) {
+    _result_project = path;
     accept();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -75,9 +76,31 @@ template <class Vector> void make_room(Vector& v, std::size_t extra) {
     }
 }
 
+// The internal id of the index of a cell: its row and column scattered over all bits. Qt keeps
+// the persistent indexes of a model (an accessibility client holds one for every cell it has
+// read, thousands once a screen reader went through the table) in a hash whose key is little
+// more than row * 16 + column plus this id. Without it, the keys of a table fall into one long
+// run of the hash, and every row moved by an insertion or removal walks that run: seconds for an
+// insertion at the top of a table that was read once. Scattered ids keep each move constant.
+quintptr scattered_id(int row, int column) {
+    std::uint64_t x = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 5) |
+                      static_cast<std::uint32_t>(column);
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<quintptr>(x ^ (x >> 31));
+}
+
 } // namespace
 
 TTRModel::TTRModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QModelIndex TTRModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent)) {
+        return {};
+    }
+    return createIndex(row, column, scattered_id(row, column));
+}
 
 TTRModel::~TTRModel() = default;
 

@@ -37,6 +37,8 @@ class TTRModel : public QAbstractTableModel {
     explicit TTRModel(QObject* parent = nullptr);
     ~TTRModel() override;
 
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -52,10 +52,14 @@ class TTRGrid : public QTableView {
 // - insert_segment, replace_segment and remove_segment change one segment: each is a single
 //   insertion, change or removal of that segment's rows (plus a change notice for the running
 //   numbers after them), so that views, the selection and accessibility clients keep everything
-//   else. They neither select nor announce anything; call select_segment afterwards to put the
-//   selection on the segment the workspace shows.
+//   else. They announce nothing (when the selected rows go, the grid moves the selection to a
+//   neighbouring row, silently); call select_segment afterwards to put the selection on the
+//   segment the workspace shows.
 // Segment indices are positions in the workspace's own list of segments: the table holds one
-// entry for every segment, also for those without rows.
+// entry for every segment, also for those without rows, and must see every change of that list.
+// A workspace adding segment i calls insert_segment(i, segment, result) and select_segment(i);
+// editing it, replace_segment(i, ...) and select_segment(i); deleting it, remove_segment(i) and
+// select_segment of the segment it shows next. The segment list has the same three entries.
 class TTRTable : public QWidget {
     Q_OBJECT
   public:

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -101,7 +102,13 @@ QStackedWidget* WorkspaceWindow::_begin_frame(const QString& title,
 }
 
 void WorkspaceWindow::_add_page(QWidget* page) {
-    _pages->addWidget(page);
+    // A page taller or wider than a small screen leaves scrolls; the bar below and the menu
+    // above stay in view.
+    auto* scroll = new QScrollArea(_pages);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    _pages->addWidget(scroll);
 }
 
 void WorkspaceWindow::_end_frame(int edit_button_height, const QString& back, const QString& next) {
@@ -142,6 +149,19 @@ void WorkspaceWindow::_end_frame(int edit_button_height, const QString& back, co
 
     _tab(0)->setChecked(true);
     _result_tab()->setEnabled(false);
+
+    std::vector<QWidget*> enter_fields = _enter_fields();
+    enter_fields.insert(enter_fields.begin(), _name_field());
+    for (QWidget* field : enter_fields) {
+        // A spin box commits the typed value before its line edit reports Enter.
+        auto* line = qobject_cast<QLineEdit*>(field);
+        if (line == nullptr) {
+            line = field->findChild<QLineEdit*>();
+        }
+        if (line != nullptr) {
+            connect(line, &QLineEdit::returnPressed, this, &WorkspaceWindow::_press_main_button);
+        }
+    }
 
     _name_field()->setMaxLength(static_cast<int>(project::MAX_NAME_LENGTH));
     // A list given from outside may already hold segments: the name field proposes the next.
@@ -227,7 +247,26 @@ int WorkspaceWindow::current_page() const {
 
 void WorkspaceWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    fit_to_screen(*this);
     center_on_cursor_screen(*this);
+}
+
+void WorkspaceWindow::show_autosave_failure(const QString& reason) {
+    if (reason.isEmpty()) {
+        if (_autosave_status != nullptr) {
+            statusBar()->hide();
+        }
+        return;
+    }
+    if (_autosave_status == nullptr) {
+        // A permanent widget, not a message: hovering a menu entry does not wipe it.
+        _autosave_status = new QLabel(statusBar());
+        _autosave_status->setObjectName(QStringLiteral("autosave_status"));
+        _autosave_status->setStyleSheet(QStringLiteral("color: #B00020;"));
+        statusBar()->addWidget(_autosave_status, 1);
+    }
+    _autosave_status->setText(QStringLiteral("Автосохранение не выполнено: ") + reason);
+    statusBar()->show();
 }
 
 void WorkspaceWindow::set_assets_dir(const std::filesystem::path& dir) {
@@ -241,6 +280,8 @@ void WorkspaceWindow::show_list_from_start() {
         goto_page(0);
         return;
     }
+    _segment_list->update_list(segment_names());
+    _list_reloaded();
     _show_segment_at(0);
 }
 
@@ -284,9 +325,21 @@ void WorkspaceWindow::_warn_taken(const std::string& name) {
                       qs(names::duplicate_name_text(name)));
 }
 
+int WorkspaceWindow::_set_current_row(int row) {
+    const int count = _segment_list->list_widget->count();
+    const int current = count == 0 ? -1 : std::clamp(row, 0, count - 1);
+    _segment_list->list_widget->setCurrentRow(current);
+    return current;
+}
+
 void WorkspaceWindow::_added() {
     _drop_results();
-    refresh_segment_list();
+    // One row more in every view of the list, not a refill: a project of thousands of segments
+    // stays instant, and what an accessibility client has read of the list stays valid.
+    const int index = static_cast<int>(_count()) - 1;
+    _segment_list->insert_name(index, qs(_name_at(static_cast<std::size_t>(index))));
+    _set_current_row(index);
+    _segment_inserted(index);
     _result_tab()->setEnabled(true);
     emit project_changed();
 }
@@ -308,6 +361,8 @@ void WorkspaceWindow::delete_current_segment() {
         return;
     }
     _erase(static_cast<std::size_t>(index));
+    _segment_list->remove_name(index);
+    _segment_removed(index);
     emit project_changed();
     if (_count() > 0) {
         _show_segment_at(std::min(index, static_cast<int>(_count()) - 1));
@@ -426,6 +481,10 @@ void WorkspaceWindow::_end_edit(bool saved) {
     _result_tab()->setEnabled(_count() > 0);
     _editing_index = -1;
     _forget_edit();
+    if (index >= 0 && static_cast<std::size_t>(index) < _count()) {
+        _segment_list->set_name(index, qs(_name_at(static_cast<std::size_t>(index))));
+        _segment_changed(index);
+    }
     if (saved) {
         emit project_changed();
     }
@@ -442,6 +501,20 @@ void WorkspaceWindow::_set_shown(const QString& name) {
 void WorkspaceWindow::_clear_shown() {
     _shown_name.reset();
     _btn_how_obtained->setEnabled(false);
+}
+
+void WorkspaceWindow::_press_main_button() {
+    if (current_page() >= _result_page()) {
+        return;
+    }
+    const bool last_input_page = current_page() == _result_page() - 1;
+    QPushButton* main = _btn_nav_next;
+    if (_is_editing && (last_input_page || _btn_nav_next->isHidden())) {
+        main = _btn_save;
+    }
+    if (!main->isHidden() && main->isEnabled()) {
+        main->click();
+    }
 }
 
 void WorkspaceWindow::_show_how_obtained() {

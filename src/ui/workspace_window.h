@@ -93,6 +93,10 @@ class WorkspaceWindow : public QMainWindow {
     // Asks, then removes the selected segment and selects its neighbour.
     void delete_current_segment();
 
+    // The status line "Автосохранение не выполнено: <reason>", kept until it is called with an
+    // empty reason (a write succeeded). Without a failure the window has no status line.
+    void show_autosave_failure(const QString& reason);
+
     // Where the exports look for their templates.
     virtual void set_assets_dir(const std::filesystem::path& dir);
     exporters::Prompts& prompts() const { return *_prompts; }
@@ -150,6 +154,9 @@ class WorkspaceWindow : public QMainWindow {
 
     // --- what a workspace supplies ---
     virtual QLineEdit* _name_field() const = 0;
+    // The fields besides the name field where Enter presses the page's main button: the last
+    // fields of the last input page.
+    virtual std::vector<QWidget*> _enter_fields() const { return {}; }
     virtual void _on_tab(int index) = 0;
     virtual void _on_nav_back() = 0;
     virtual void _on_nav_next() = 0;
@@ -157,6 +164,18 @@ class WorkspaceWindow : public QMainWindow {
     virtual void _show_result(int index) = 0;
     // After the list was refilled (the selection set).
     virtual void _list_refreshed() {}
+    // One segment of the list was appended, changed or removed at `index`, and the segment list
+    // shows it already. What else shows the list follows with the same single change. By default
+    // an appended segment is shown as after a refill; a changed or removed one needs nothing,
+    // since the segment to show is shown next (_show_segment_at).
+    virtual void _segment_inserted(int index) {
+        static_cast<void>(index);
+        _list_refreshed();
+    }
+    virtual void _segment_changed(int index) { static_cast<void>(index); }
+    virtual void _segment_removed(int index) { static_cast<void>(index); }
+    // Everything that shows the whole list starts over from it (a project was opened).
+    virtual void _list_reloaded() {}
     // Refills the list, selects `row` and shows that segment on the result page.
     virtual void _show_segment_at(int row) = 0;
     // The input pages ready for the next segment, the name field proposing its name.
@@ -174,6 +193,7 @@ class WorkspaceWindow : public QMainWindow {
     // --- the typed list (SegmentWorkspace) ---
     virtual std::size_t _count() const = 0;
     virtual std::vector<std::string> _names() const = 0;
+    virtual std::string _name_at(std::size_t index) const = 0;
     virtual void _erase(std::size_t index) = 0;
     virtual void _remember_for_edit(std::size_t index) = 0;
     virtual void _restore_edited() = 0;
@@ -190,6 +210,9 @@ class WorkspaceWindow : public QMainWindow {
     std::optional<std::string> _admit_new(const std::string& entered);
     // After a segment was appended: the list shows it selected, the result tab opens.
     void _added();
+    // Makes `row` (clamped to the list) the current row of the segment list without announcing
+    // it; -1 for an empty list.
+    int _set_current_row(int row);
     // The name the field proposes for the next segment.
     QString _proposed_name() const;
     // A shown result enables "Как получено" for it; nothing shown disables it.
@@ -216,6 +239,9 @@ class WorkspaceWindow : public QMainWindow {
     // they were before the edit, the result page showing the segment.
     void _end_edit(bool saved);
     void _show_how_obtained();
+    // What Enter in a name or last field does: the page's main button ("Далее →", "Завершить и
+    // рассчитать", "Рассчитать"; while editing the last input page, "Сохранить изменения").
+    void _press_main_button();
 
     std::shared_ptr<exporters::Prompts> _prompts;
     std::unique_ptr<exporters::ExcelExporter> _excel_exporter;
@@ -225,6 +251,7 @@ class WorkspaceWindow : public QMainWindow {
     std::optional<QString> _shown_name;
     bool _flush = false;
 
+    QLabel* _autosave_status = nullptr;
     QWidget* _central = nullptr;
     QVBoxLayout* _layout = nullptr;
     QButtonGroup* _tab_group = nullptr;

@@ -83,6 +83,7 @@ class TestAutosave : public QObject {
     void refused_texts();
     void writes_in_order_and_the_newest_stays();
     void clean_exit_and_discard();
+    void listener_hears_each_outcome();
     void two_instances_never_share_a_file();
     void scan_offers_only_what_was_left();
     void adopted_autosave_goes_on_in_its_file();
@@ -319,6 +320,28 @@ void TestAutosave::dialog() {
     QTEST(dialog.result(), "result");
     QTEST(dialog.chosen(), "chosen");
     QTEST(removed, "removed");
+}
+
+void TestAutosave::listener_hears_each_outcome() {
+    QTemporaryDir dir;
+    Autosave autosave(dir.path());
+    QVERIFY(autosave.start());
+    QStringList heard;
+    QObject context;
+    autosave.set_listener(&context, [&heard](const QString& failure) { heard << failure; });
+    // A folder where the file belongs: the write fails, whoever runs the test.
+    QVERIFY(QDir().mkpath(autosave.file()));
+    autosave.save(info_at("2026-12-15T22:50:01Z"), make_project(1, 0));
+    autosave.flush();
+    QTRY_COMPARE(heard.size(), 1);
+    QVERIFY(!heard[0].isEmpty());
+    QCOMPARE(heard[0], autosave.last_failure());
+    QVERIFY(QDir(autosave.file()).removeRecursively());
+    autosave.save(info_at("2026-12-15T22:50:02Z"), make_project(2, 0));
+    autosave.flush();
+    QTRY_COMPARE(heard.size(), 2);
+    QCOMPARE(heard[1], QString());
+    QVERIFY(read_autosave(autosave.file()) == make_project(2, 0));
 }
 
 QTEST_MAIN(TestAutosave)

@@ -135,6 +135,11 @@ class TestMainWindow : public QObject {
     void refused_calculation_is_reported();
     void uninsulated_segment_shows_no_heat_loss();
     void all_segment_exports_name_the_left_out_data();
+    void enter_presses_the_main_button_data();
+    void enter_presses_the_main_button();
+    void arrow_keys_show_each_result();
+    void delete_key_asks_as_the_button_does_data();
+    void delete_key_asks_as_the_button_does();
     void all_segment_exports_name_the_left_out();
 };
 
@@ -144,11 +149,17 @@ void TestMainWindow::fresh_window() {
     QCOMPARE(w.stack->currentIndex(), 0);
     QVERIFY(w.btn_sizes->isChecked());
     QVERIFY(!w.btn_result->isEnabled());
-    QVERIFY(!w.btn_nav_back->isHidden());
+    // Nothing comes before the first page of a fresh window: no "← Назад" leading nowhere.
+    QVERIFY(w.btn_nav_back->isHidden());
     QVERIFY(!w.btn_nav_next->isHidden());
     QVERIFY(w.btn_save_changes->isHidden());
     w.btn_nav_back->click();
     QCOMPARE(w.stack->currentIndex(), 0);
+    w.btn_nav_next->click();
+    QVERIFY(!w.btn_nav_back->isHidden());
+    w.btn_nav_back->click();
+    QCOMPARE(w.stack->currentIndex(), 0);
+    QVERIFY(w.btn_nav_back->isHidden());
     w.btn_nav_next->click();
     w.btn_nav_next->click();
     QCOMPARE(w.btn_nav_next->text(), QString("Завершить и рассчитать"));
@@ -891,6 +902,108 @@ void TestMainWindow::all_segment_exports_name_the_left_out() {
                                        : QString();
     QCOMPARE(boxes.last_box().text, saved + file + left_out);
     QVERIFY(QFile::exists(file));
+}
+
+void TestMainWindow::enter_presses_the_main_button_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("page_after");
+    QTest::addColumn<int>("segments_after");
+    QTest::addColumn<QString>("length_after");
+    // Adding: "Далее →" from the name, "Завершить и рассчитать" from the last field.
+    QTest::newRow("name field, adding") << false << 0 << "name" << 1 << 1 << "20000";
+    QTest::newRow("last field, adding") << false << 2 << "drains" << 3 << 2 << "20000";
+    // Editing: "Далее →" from the name, "Сохранить изменения" on the last page.
+    QTest::newRow("name field, editing") << true << 0 << "name" << 1 << 1 << "25000";
+    QTest::newRow("last field, editing") << true << 2 << "drains" << 3 << 1 << "25000";
+    // A field that is neither does nothing on Enter.
+    QTest::newRow("other field, adding") << false << 0 << "length" << 0 << 1 << "20000";
+}
+
+void TestMainWindow::enter_presses_the_main_button() {
+    QFETCH(bool, editing);
+    QFETCH(int, page);
+    QFETCH(QString, field);
+    QFETCH(int, page_after);
+    QFETCH(int, segments_after);
+    QFETCH(QString, length_after);
+    Workspace w;
+    add_via_pages(w, "A");
+    w.prompts->calls.clear();
+    if (editing) {
+        w.segment_list->btn_edit->click();
+        QVERIFY(w.window.is_editing());
+        w.page_sizes->length_mm->setValue(25000.0);
+    } else {
+        w.btn_sizes->click();
+        w.page_sizes->name->setText("B");
+    }
+    for (int i = 0; i < page; ++i)
+        w.btn_nav_next->click();
+    QCOMPARE(w.stack->currentIndex(), page);
+    QWidget* target = field == "name"     ? static_cast<QWidget*>(w.page_sizes->name)
+                      : field == "drains" ? static_cast<QWidget*>(w.page_extra->drains_spin)
+                                          : static_cast<QWidget*>(w.page_sizes->length_mm);
+    // Keys go where Qt sends them: to the spin box's own line edit.
+    QWidget* receiver = qobject_cast<QLineEdit*>(target) != nullptr
+                            ? target
+                            : static_cast<QWidget*>(target->findChild<QLineEdit*>());
+    QVERIFY(receiver != nullptr);
+    QTest::keyClick(receiver, Qt::Key_Return);
+    QCOMPARE(w.stack->currentIndex(), page_after);
+    QCOMPARE(int(w.segments().size()), segments_after);
+    QCOMPARE(QString::number(w.segments().front().length_mm), length_after);
+    QCOMPARE(w.window.is_editing(), editing && page_after != 3);
+}
+
+void TestMainWindow::arrow_keys_show_each_result() {
+    Workspace w;
+    for (const char* name : {"A", "B", "C"})
+        add_via_pages(w, name, QString(name) == "B" ? 30000.0 : 20000.0);
+    QCOMPARE(w.segment_list->current_index(), 2);
+    QListWidget* list = w.segment_list->list_widget;
+    const struct {
+        Qt::Key key;
+        int row;
+        QString title;
+    } steps[] = {{Qt::Key_Up, 1, "B"},   {Qt::Key_Up, 0, "A"},  {Qt::Key_Up, 0, "A"},
+                 {Qt::Key_Down, 1, "B"}, {Qt::Key_End, 2, "C"}, {Qt::Key_Home, 0, "A"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(list, step.key);
+        QCOMPARE(w.segment_list->current_index(), step.row);
+        QCOMPARE(panel_title(w), "Результат по участку: " + step.title);
+        QCOMPARE(selected_table_segment(w), step.row);
+    }
+    QVERIFY(w.prompts->calls.empty());
+}
+
+void TestMainWindow::delete_key_asks_as_the_button_does_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no") << "Нет" << QStringList{"A", "B", "C"} << "B";
+    QTest::newRow("yes") << "Да" << QStringList{"A", "C"} << "C";
+}
+
+void TestMainWindow::delete_key_asks_as_the_button_does() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, left);
+    QFETCH(QString, shown);
+    Workspace w;
+    for (const char* name : {"A", "B", "C"})
+        add_via_pages(w, name);
+    QListWidget* list = w.segment_list->list_widget;
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(panel_title(w), QString("Результат по участку: B"));
+    w.prompts->calls.clear();
+    w.prompts->answers = {answer};
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(w.prompts->titles(), QString("Удалить участок"));
+    QCOMPARE(w.prompts->calls[0].text, QString("Точно удалить «B»?"));
+    QCOMPARE(list_names(w), left);
+    QCOMPARE(panel_title(w), "Результат по участку: " + shown);
+    QCOMPARE(w.ttr_table->segments_data.size(), std::size_t(left.size()));
 }
 
 QTEST_MAIN(TestMainWindow)

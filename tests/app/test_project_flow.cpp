@@ -2,6 +2,7 @@
 #include "workspace_parts.h"
 
 #include "app/app_controller.h"
+#include "app/autosave.h"
 #include "models/safe_calculation.h"
 #include "project/project_file.h"
 #include "ui/main_window.h"
@@ -20,6 +21,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +33,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -181,6 +184,7 @@ class TestProjectFlow : public QObject {
     Q_OBJECT
   private slots:
     void init();
+    void failed_autosave_stays_shown_until_a_write_succeeds();
     void switching_modes_keeps_both_lists();
     void saved_project_reopens_with_the_same_results();
     void unsaved_changes_question_data();
@@ -765,6 +769,44 @@ void TestProjectFlow::segment_limit_counts_both_lists() {
         button(*w, "btn_nav_next")->click();
     QCOMPARE(ctl.ui->boxes().at(0).text, QString("В проекте может быть не больше 5 000 участков."));
     QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(1));
+}
+
+void TestProjectFlow::failed_autosave_stays_shown_until_a_write_succeeds() {
+    // A file where the data folder's autosave folder belongs: nothing can be written there,
+    // also for a test run by root.
+    const QString folder = app::autosave_folder();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    Controller ctl;
+    ctl.c.start_autosave();
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    MainWindow& w = *ctl.pipes();
+    // Nothing unsaved yet: nothing to report.
+    QVERIFY(w.findChild<QLabel*>("autosave_status") == nullptr);
+    const QString expected = "Автосохранение не выполнено: папка «" +
+                             QDir::toNativeSeparators(folder) + "» недоступна для записи";
+    for (const char* name : {"A", "B"}) {
+        add_pipe(w, name, 20000.0);
+        auto* status = w.findChild<QLabel*>("autosave_status");
+        QVERIFY(status != nullptr);
+        QCOMPARE(status->text(), expected);
+        QVERIFY(!w.statusBar()->isHidden());
+    }
+    // Another workspace of the same project shows the same failure.
+    ctl.c.open_workspace(WorkspaceMode::Roof);
+    QCOMPARE(ctl.roofs()->findChild<QLabel*>("autosave_status")->text(), expected);
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+
+    // The folder writable again: the next change is written and the line goes.
+    QVERIFY(QFile::remove(folder));
+    add_pipe(*ctl.pipes(), "C", 20000.0);
+    QTRY_VERIFY(ctl.pipes()->statusBar()->isHidden());
+    QCOMPARE(ctl.c.autosave_failure(), QString());
+    QVERIFY(!QDir(folder).entryList({"*.autosave"}, QDir::Files).isEmpty());
 }
 
 int main(int argc, char** argv) {

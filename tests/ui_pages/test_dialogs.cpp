@@ -4,6 +4,7 @@
 #include "ui/start_dialog.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -115,22 +116,41 @@ void TestDialogs::disclaimer_is_centred_on_its_screen() {
 void TestDialogs::start_outcome_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("mode"); // empty: no mode
-    QTest::newRow("pipes") << "pipes" << int(QDialog::Accepted) << "pipes";
-    QTest::newRow("roof") << "roof" << int(QDialog::Accepted) << "roof";
+    QTest::addColumn<QString>("mode");    // empty: no mode
+    QTest::addColumn<QString>("project"); // "-": none chosen
+    QTest::newRow("pipes") << "pipes" << int(QDialog::Accepted) << "pipes"
+                           << "-";
+    QTest::newRow("roof") << "roof" << int(QDialog::Accepted) << "roof"
+                          << "-";
     QTest::newRow("Enter on the focused first button")
-        << "enter" << int(QDialog::Accepted) << "pipes";
-    QTest::newRow("Escape") << "escape" << int(QDialog::Rejected) << "";
-    QTest::newRow("window closed") << "close" << int(QDialog::Rejected) << "";
+        << "enter" << int(QDialog::Accepted) << "pipes"
+        << "-";
+    QTest::newRow("Escape") << "escape" << int(QDialog::Rejected) << ""
+                            << "-";
+    QTest::newRow("window closed") << "close" << int(QDialog::Rejected) << ""
+                                   << "-";
+    QTest::newRow("Открыть проект…") << "open" << int(QDialog::Accepted) << ""
+                                     << "";
+    QTest::newRow("Enter on a recent project") << "recent" << int(QDialog::Accepted) << ""
+                                               << "/work/б/Второй.fervandix";
 }
 
 void TestDialogs::start_outcome() {
     QFETCH(QString, action);
     QFETCH(QString, mode);
-    StartDialog dialog;
+    QFETCH(QString, project);
+    StartDialog dialog({"/work/а/Первый.fervandix", "/work/б/Второй.fervandix"});
     QVERIFY(!dialog.result_mode().has_value());
+    QCOMPARE(dialog.recent_list->count(), 2);
+    QCOMPARE(dialog.recent_list->item(0)->text(), QString("Первый.fervandix"));
     const int result = exec_with(dialog, [&dialog, action](QDialog& d) {
-        if (action == "pipes") {
+        if (action == "open") {
+            dialog.btn_open->click();
+        } else if (action == "recent") {
+            dialog.recent_list->setFocus();
+            dialog.recent_list->setCurrentRow(1);
+            QTest::keyClick(dialog.recent_list, Qt::Key_Return);
+        } else if (action == "pipes") {
             dialog.btn_pipes->click();
         } else if (action == "roof") {
             dialog.btn_roof->click();
@@ -143,6 +163,10 @@ void TestDialogs::start_outcome() {
         }
     });
     QTEST(result, "result");
+    QCOMPARE(dialog.result_project().has_value(), project != "-");
+    if (project != "-") {
+        QCOMPARE(*dialog.result_project(), project);
+    }
     QCOMPARE(dialog.result_mode().has_value(), !mode.isEmpty());
     if (!mode.isEmpty()) {
         const auto expected = mode == "roof" ? ui::WorkspaceMode::Roof : ui::WorkspaceMode::Pipes;
@@ -153,8 +177,11 @@ void TestDialogs::start_outcome() {
 void TestDialogs::start_looks() {
     StartDialog dialog;
     QCOMPARE(dialog.windowTitle(), QString("Выбор расчёта"));
-    QCOMPARE(dialog.minimumSize(), QSize(800, 350));
-    QCOMPARE(dialog.maximumSize(), QSize(800, 350));
+    // Room for "Открыть проект…" below the choice; no list without recent projects.
+    QCOMPARE(dialog.minimumSize(), QSize(800, 410));
+    QCOMPARE(dialog.maximumSize(), QSize(800, 410));
+    QCOMPARE(dialog.btn_open->text(), QString("Открыть проект…"));
+    QVERIFY(dialog.recent_list == nullptr);
     QStringList texts;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         texts << label->text();

@@ -204,6 +204,8 @@ class TestRoofMainWindow : public QObject {
   private slots:
     void initTestCase() { ui::register_resources(); }
     void first_add_and_the_next_suggestion();
+    void enter_calculates_data();
+    void enter_calculates();
     void suggestions_come_from_the_name_field_data();
     void suggestions_come_from_the_name_field();
     void duplicates_are_refused_data();
@@ -230,6 +232,33 @@ class TestRoofMainWindow : public QObject {
     void export_all_writes_nothing_when_one_fails();
     void back_to_start_and_centring();
 };
+
+void TestRoofMainWindow::enter_calculates_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("added");
+    QTest::newRow("name") << "name" << 1;
+    QTest::newRow("width, the last field of a roof") << "width" << 1;
+    QTest::newRow("temperature, not a last field") << "temp" << 0;
+}
+
+// Enter in the name field or the last field does what "Рассчитать" does.
+void TestRoofMainWindow::enter_calculates() {
+    QFETCH(QString, field);
+    QFETCH(int, added);
+    Workspace w;
+    w.sizes_page->name->setText("Кровля");
+    QWidget* receiver = w.sizes_page->name;
+    if (field == "width")
+        receiver = w.sizes_page->width_mm->findChild<QLineEdit*>();
+    else if (field == "temp")
+        receiver = w.sizes_page->temp->findChild<QLineEdit*>();
+    QVERIFY(receiver != nullptr);
+    QTest::keyClick(receiver, Qt::Key_Return);
+    QCOMPARE(int(w.segments().size()), added);
+    QCOMPARE(w.stack->currentIndex(), added);
+    if (added)
+        QCOMPARE(w.segments()[0].name, std::string("Кровля"));
+}
 
 void TestRoofMainWindow::first_add_and_the_next_suggestion() {
     Workspace w;
@@ -868,7 +897,12 @@ void TestRoofMainWindow::back_to_start_and_centring() {
     w.window.move(centre + QPoint(137, 59));
     w.window.show(); // every show centres again
     QCOMPARE(w.window.frameGeometry().center(), centre);
-    QVERIFY(w.window.width() >= 900 && w.window.height() >= 750);
+    // The headless screen is smaller than the usual minimum of 900 x 750: the minimum is capped
+    // to the screen and the window stays on it whole.
+    const QRect available = w.window.screen()->availableGeometry();
+    const QSize frame = w.window.frameGeometry().size() - w.window.geometry().size();
+    QCOMPARE(w.window.minimumSize(), QSize(900, 750).boundedTo(available.size() - frame));
+    QVERIFY(available.contains(w.window.frameGeometry()));
 }
 
 QTEST_MAIN(TestRoofMainWindow)

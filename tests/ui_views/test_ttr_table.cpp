@@ -5,6 +5,7 @@
 #include "utils/number_format.h"
 
 #include <QHeaderView>
+#include <QPersistentModelIndex>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -48,6 +49,8 @@ class TestTTRTable : public QObject {
     void incremental_matches_rebuild();
     void one_model_change_per_edit_data();
     void one_model_change_per_edit();
+    void held_cells_follow_their_rows_data();
+    void held_cells_follow_their_rows();
     void bad_indices_change_nothing_data();
     void bad_indices_change_nothing();
     void changes_keep_the_selection_silently();
@@ -675,6 +678,37 @@ void TestTTRTable::one_model_change_per_edit() {
     int serial = 0;
     QVERIFY(apply(t, p, edit, serial));
     QCOMPARE(seen.seen, expected);
+}
+
+void TestTTRTable::held_cells_follow_their_rows_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("c_row"); // C's first row after the edit, -1 when gone
+    QTest::newRow("append") << "+4:2" << 2;
+    QTest::newRow("insert at the front") << "+0:3" << 5;
+    QTest::newRow("insert without a cable") << "+1:0" << 2;
+    QTest::newRow("replace A with more sections") << "=0:4" << 4;
+    QTest::newRow("remove A") << "-0" << 0;
+    QTest::newRow("remove C") << "-2" << -1;
+}
+
+// What a view or an accessibility client holds of a cell stays on that cell.
+void TestTTRTable::held_cells_follow_their_rows() {
+    QFETCH(QString, edit);
+    QFETCH(int, c_row);
+    Project p = small_project();
+    TTRTable t;
+    t.update_data(p.segments, p.results);
+    const QPersistentModelIndex name(t.model->index(2, 1));
+    QCOMPARE(name.data().toString(), QString("C"));
+    int serial = 0;
+    QVERIFY(apply(t, p, edit, serial));
+    if (c_row < 0) {
+        QVERIFY(!name.isValid());
+        return;
+    }
+    QCOMPARE(name.row(), c_row);
+    QCOMPARE(QModelIndex(name), t.model->index(c_row, 1));
+    QCOMPARE(name.data().toString(), QString("C"));
 }
 
 void TestTTRTable::bad_indices_change_nothing_data() {

@@ -107,7 +107,8 @@ void TestFileIo::round_trip() {
     for (const QByteArray& bytes : {first, second}) {
         const fileio::Status written =
             fileio::write_file_atomic(native(path), std::string_view(bytes.data(), bytes.size()));
-        QVERIFY2(written.ok(), fileio::message(written.error()).c_str());
+        if (!written)
+            QFAIL(fileio::message(written.error()).c_str());
         QCOMPARE(read_all(path), bytes);
         const auto read = fileio::read_file(native(path));
         QVERIFY(read.ok());

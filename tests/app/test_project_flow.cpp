@@ -668,26 +668,30 @@ void TestProjectFlow::recent_projects() {
         QVERIFY(ctl.c.save_project_as());
     }
     QCOMPARE(AppController::recent_projects(), saved.mid(0, 5));
-    QCOMPARE(
-        menu_texts(ctl.c.window()).mid(0, 5),
-        QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
-                     "Сохранить как… Ctrl+Shift+S", "&1 " + QDir::toNativeSeparators(saved[0])}));
-    QCOMPARE(menu_texts(ctl.c.window()).size(), 4 + 5);
+    QCOMPARE(menu_texts(ctl.c.window()).mid(0, 7),
+             QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
+                          "Сохранить как… Ctrl+Shift+S", "Импорт списка линий…",
+                          "Экспорт списка линий…", "&1 " + QDir::toNativeSeparators(saved[0])}));
+    QCOMPARE(menu_texts(ctl.c.window()).size(), 4 + 2 + 5);
 
     // A removed entry is reported and leaves the list; an existing one opens.
     QVERIFY(QFile::remove(saved[1]));
     QMenu* menu = ctl.c.window()->menuBar()->findChildren<QMenu*>().front();
-    emit menu->aboutToShow();
-    QList<QAction*> actions = menu->actions();
+    // The second recent entry, wherever the workspace's own commands put it.
+    const auto second_recent = [menu] {
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith("&2 "))
+                return action;
+        qFatal("no second recent entry");
+    };
     ctl.ui->calls.clear();
-    actions[6]->trigger();
+    second_recent()->trigger();
     QCOMPARE(ctl.ui->titles(), QString("Открытие проекта"));
     QVERIFY(ctl.ui->calls[0].text.contains(QDir::toNativeSeparators(saved[1])));
     QVERIFY(!AppController::recent_projects().contains(saved[1]));
-    emit menu->aboutToShow();
-    actions = menu->actions();
     ctl.ui->calls.clear();
-    actions[6]->trigger();
+    second_recent()->trigger();
     QVERIFY(ctl.ui->boxes().empty());
     QCOMPARE(ctl.c.session().path(), saved[2]);
     QCOMPARE(AppController::recent_projects().front(), saved[2]);

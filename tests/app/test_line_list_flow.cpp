@@ -414,7 +414,7 @@ void TestLineListFlow::export_failures_in_the_save_box() {
 
     ctl.ui->calls.clear();
     ctl.ui->paths << taken;
-    part<QPushButton>(*ctl.c.window(), "btn_ttr")->click();
+    part<QPushButton>(*ctl.c.window(), "btn_download_ttr")->click();
     const auto table_box = ctl.ui->last_box();
     QCOMPARE(table_box.title, list_box.title);
     QCOMPARE(table_box.icon, list_box.icon);

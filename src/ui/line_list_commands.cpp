@@ -56,7 +56,7 @@ bool export_line_list_file(exporters::Prompts& prompts, QWidget* parent,
     if (picked.isEmpty())
         return false;
     const QString path =
-        QString::fromStdString(documents::with_extension(picked.toStdString(), "xlsx"));
+        QString::fromStdString(documents::with_extension(picked.toStdString(), ".xlsx"));
     folder = QFileInfo(path).absolutePath();
     if (const auto saved = linelist::save_line_list_file(path.toStdString(), pipes); !saved) {
         const auto& error = saved.error();

@@ -471,7 +471,8 @@ void LineListDialog::_fill_columns() {
     int chooser_width = 0;
     for (const auto& info : linelist::list_fields())
         chooser_width = std::max(chooser_width, metrics.horizontalAdvance(qs(info.label)));
-    columns_view->setColumnWidth(1, metrics.horizontalAdvance(QString(34, QLatin1Char('m'))) / 1);
+    columns_view->setColumnWidth(
+        1, metrics.horizontalAdvance(QStringLiteral("Мин. температура окружающей среды, °C")) + 16);
     columns_view->setColumnWidth(2, chooser_width + 48);
     columns_view->verticalHeader()->setDefaultSectionSize(std::max(
         metrics.height() + 10, _choosers.empty() ? 0 : _choosers.front()->sizeHint().height()));
@@ -573,7 +574,7 @@ void LineListDialog::_recheck() {
     const QModelIndex start = _filter->mapFromSource(_model->index(first, 0));
     if (start.isValid()) {
         rows_view->setCurrentIndex(start);
-        rows_view->scrollTo(start);
+        rows_view->scrollTo(start, QAbstractItemView::PositionAtCenter);
     }
     _show_details();
     _show_counts();

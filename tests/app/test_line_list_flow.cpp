@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -366,7 +367,7 @@ void TestLineListFlow::export_then_import_gives_equal_records() {
                    .two_strands_one_run = true}),
         models::default_segment("Спираль").with({.diameter_mm = 325.0,
                                                  .length_mm = 15000.0,
-                                                 .spiral_k_max = 1.6,
+                                                 .spiral_k_max = 1.4,
                                                  .burial_depth_m = -1.2}),
     };
     Controller ctl;
@@ -387,12 +388,16 @@ void TestLineListFlow::export_then_import_gives_equal_records() {
     empty.c.open_workspace(WorkspaceMode::Pipes);
     empty.ui->paths << path + ".xlsx";
     QString counts;
+    QStringList problems;
     PreviewAnswer preview([&](ui::LineListDialog& dialog) {
         counts = dialog.counts_label->text();
+        for (const auto& problem : dialog.preview().problems())
+            problems << QString::fromStdString(linelist::problem_text(problem));
         press_import(dialog);
     });
     empty.action("action_import_line_list")->trigger();
     QVERIFY(preview.seen);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     QCOMPARE(counts, QString("Будет импортировано 3 из 3 строк."));
     QCOMPARE(empty.pipes()->segments().size(), pipes.size());
     for (std::size_t i = 0; i < pipes.size(); ++i)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -52,6 +53,16 @@ int main(int argc, char** argv) {
             return;
         poll.stop();
         grab(prefix + QStringLiteral("-preview.png"));
+        // A changed column checks every row again while the user waits.
+        const auto& columns = dialog->mapping().columns;
+        if (!columns.empty()) {
+            const auto use = columns.back();
+            QElapsedTimer recheck;
+            recheck.start();
+            dialog->set_column_field(use.column, use.field);
+            QTextStream(stdout) << "rows checked again after a column change: " << recheck.elapsed()
+                                << " ms\n";
+        }
         clock.start();
         dialog->import_button->click();
     });

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -304,18 +305,34 @@ LineListDialog::LineListDialog(LineListSource source, std::vector<std::string> p
     columns_view->setTabKeyNavigation(false);
     columns_view->setFocusPolicy(Qt::NoFocus);
     columns_view->horizontalHeader()->setStretchLastSection(true);
-    columns_view->setMinimumHeight(110);
+    columns_view->setMinimumHeight(4 * (fontMetrics().height() + 12));
     columns_layout->addWidget(columns_view, 1);
-    defaulted_label = new QLabel(columns_box);
+    // What the columns leave out can run to several lines; on a low screen it scrolls
+    // instead of squeezing the tables.
+    auto* notes = new QWidget();
+    auto* notes_layout = new QVBoxLayout(notes);
+    notes_layout->setContentsMargins(0, 0, 0, 0);
+    defaulted_label = new QLabel(notes);
     defaulted_label->setObjectName(QStringLiteral("line_list_defaulted"));
     defaulted_label->setWordWrap(true);
     defaulted_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    columns_layout->addWidget(defaulted_label);
-    unused_label = new QLabel(columns_box);
+    notes_layout->addWidget(defaulted_label);
+    unused_label = new QLabel(notes);
     unused_label->setObjectName(QStringLiteral("line_list_unused"));
     unused_label->setWordWrap(true);
     unused_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    columns_layout->addWidget(unused_label);
+    notes_layout->addWidget(unused_label);
+    notes_layout->addStretch(1);
+    auto* notes_area = new QScrollArea(columns_box);
+    notes_area->setWidget(notes);
+    notes_area->setWidgetResizable(true);
+    notes_area->setFrameShape(QFrame::NoFrame);
+    notes_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notes_area->setFocusPolicy(Qt::NoFocus);
+    const int line = fontMetrics().lineSpacing();
+    notes_area->setMinimumHeight(2 * line + 6);
+    notes_area->setMaximumHeight(5 * line + 12);
+    columns_layout->addWidget(notes_area);
 
     auto* rows_box = new QGroupBox(QStringLiteral("Строки списка"), splitter);
     auto* rows_layout = new QVBoxLayout(rows_box);
@@ -356,7 +373,7 @@ LineListDialog::LineListDialog(LineListSource source, std::vector<std::string> p
         rows_view->setColumnWidth(LineListRowsModel::Size, width(QStringLiteral("1220×12.5")));
         rows_view->setColumnWidth(LineListRowsModel::Length, width(QStringLiteral("Длина, м")));
     }
-    rows_view->setMinimumHeight(120);
+    rows_view->setMinimumHeight(5 * (fontMetrics().height() + 8));
     rows_layout->addWidget(rows_view, 1);
     details_label = new QLabel(rows_box);
     details_label->setObjectName(QStringLiteral("line_list_details"));

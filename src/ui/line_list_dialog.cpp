@@ -312,16 +312,17 @@ LineListDialog::LineListDialog(LineListSource source, std::vector<std::string> p
     auto* notes = new QWidget();
     auto* notes_layout = new QVBoxLayout(notes);
     notes_layout->setContentsMargins(0, 0, 0, 0);
+    unused_label = new QLabel(notes);
+    unused_label->setObjectName(QStringLiteral("line_list_unused"));
+    unused_label->setWordWrap(true);
+    unused_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The columns left out come first: a column the user expected to be read shows at once.
+    notes_layout->addWidget(unused_label);
     defaulted_label = new QLabel(notes);
     defaulted_label->setObjectName(QStringLiteral("line_list_defaulted"));
     defaulted_label->setWordWrap(true);
     defaulted_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notes_layout->addWidget(defaulted_label);
-    unused_label = new QLabel(notes);
-    unused_label->setObjectName(QStringLiteral("line_list_unused"));
-    unused_label->setWordWrap(true);
-    unused_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    notes_layout->addWidget(unused_label);
     notes_layout->addStretch(1);
     auto* notes_area = new QScrollArea(columns_box);
     notes_area->setWidget(notes);
@@ -383,8 +384,8 @@ LineListDialog::LineListDialog(LineListSource source, std::vector<std::string> p
     details_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     rows_layout->addWidget(details_label);
 
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
     auto* bottom = new QHBoxLayout();

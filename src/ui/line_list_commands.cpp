@@ -4,6 +4,7 @@
 #include "exporters/prompts.h"
 #include "linelist/list_export.h"
 #include "ui/line_list_dialog.h"
+#include "ui/workspace_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ bool export_line_list_file(exporters::Prompts& prompts, QWidget* parent,
                                        QString::fromStdString(error.message));
         return false;
     }
-    prompts.information(parent, QStringLiteral("Успех"),
+    prompts.information(parent, texts::success_title(),
                         QStringLiteral("Список линий сохранён:\n") +
                             QDir::toNativeSeparators(path));
     return true;

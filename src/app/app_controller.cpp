@@ -48,6 +48,7 @@ constexpr int SPLASH_HEIGHT = 260;
 const QString OPEN_TITLE = QStringLiteral("Открытие проекта");
 const QString SAVE_TITLE = QStringLiteral("Сохранение проекта");
 const QString RECENT_KEY = QStringLiteral("recent_projects");
+const QString RECENT_SEPARATOR = QStringLiteral("recent_separator");
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -319,8 +320,17 @@ void AppController::_add_file_menu(QMainWindow* window) {
         [this] { save_project_as(); });
     add(QStringLiteral("Отчёт (PDF)…"), QKeySequence(Qt::CTRL | Qt::Key_P),
         [this] { write_report(); });
-    menu->addSeparator();
-    // The recent entries follow the separator and are rebuilt whenever the menu opens.
+    // The workspace's own commands (the line lists of the pipes) belong to it, not to the
+    // recent entries that are rebuilt below.
+    if (auto* workspace = qobject_cast<ui::WorkspaceWindow*>(window)) {
+        const QList<QAction*> own = workspace->file_actions();
+        if (!own.isEmpty()) {
+            menu->addSeparator();
+            menu->addActions(own);
+        }
+    }
+    menu->addSeparator()->setObjectName(RECENT_SEPARATOR);
+    // The recent entries follow their separator and are rebuilt whenever the menu opens.
     _fill_recent_menu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { _fill_recent_menu(menu); });
 }
@@ -332,7 +342,7 @@ void AppController::_fill_recent_menu(QMenu* menu) {
         if (after_separator) {
             menu->removeAction(action);
             action->deleteLater();
-        } else if (action->isSeparator()) {
+        } else if (action->isSeparator() && action->objectName() == RECENT_SEPARATOR) {
             after_separator = true;
         }
     }

@@ -5,6 +5,7 @@
 #include "exporters/excel_exporter.h"
 #include "models/calculation.h"
 #include "project/project_reader.h"
+#include "ui/line_list_commands.h"
 #include "ui/pages.h"
 #include "ui/power_curve_dialog.h"
 #include "ui/result_panel.h"
@@ -14,6 +15,7 @@
 #include "utils/number_format.h"
 #include "utils/text_utils.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -123,6 +125,14 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
             [this] { _export_spec_all(); });
     });
 
+    _line_list_dir = _last_export_dir;
+    _import_list_action = new QAction(QStringLiteral("Импорт списка линий…"), this);
+    _import_list_action->setObjectName(QStringLiteral("action_import_line_list"));
+    connect(_import_list_action, &QAction::triggered, this, &MainWindow::import_line_list);
+    _export_list_action = new QAction(QStringLiteral("Экспорт списка линий…"), this);
+    _export_list_action->setObjectName(QStringLiteral("action_export_line_list"));
+    connect(_export_list_action, &QAction::triggered, this, &MainWindow::export_line_list);
+
     // Wide enough at the start for the result page's buttons and the table's first columns;
     // the minimum size alone would cut the export buttons' texts.
     QSize start(1200, 820);
@@ -133,6 +143,44 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
 }
 
 MainWindow::~MainWindow() = default;
+
+QList<QAction*> MainWindow::file_actions() const {
+    return {_import_list_action, _export_list_action};
+}
+
+void MainWindow::import_line_list() {
+    // The preview checks names against the list as it will stay, so an edit under way is
+    // settled (or left, when it changed nothing) before anything is read.
+    if (is_editing()) {
+        if (!settle_edit())
+            return;
+        if (is_editing())
+            abandon_edit();
+    }
+    std::vector<std::string> names;
+    names.reserve(segments().size());
+    for (const auto& segment : segments())
+        names.push_back(segment.name);
+    const std::size_t count = segments().size();
+    const std::size_t room = max_segments() > count ? max_segments() - count : 0;
+    auto records = ask_line_list_import(prompts(), this, names, room, _line_list_dir);
+    if (!records || records->empty())
+        return;
+
+    // One change for the whole list: one unsaved mark, one autosave, one table rebuilt.
+    auto& list = _list();
+    const int first = static_cast<int>(list.size());
+    list.insert(list.end(), std::make_move_iterator(records->begin()),
+                std::make_move_iterator(records->end()));
+    _drop_results();
+    _result_tab()->setEnabled(true);
+    _show_segment_at(first);
+    emit project_changed();
+}
+
+void MainWindow::export_line_list() {
+    export_line_list_file(prompts(), this, committed_segments(), _line_list_dir);
+}
 
 void MainWindow::write_committed(project::Project& project) const {
     project.pipes = committed_segments();

@@ -62,6 +62,15 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     std::size_t cached_results() const { return _calculation_cache.size(); }
     // The calculation behind every display and export (tests replace it).
     void set_calculation(Calculate calculate) { _calculate = calculate; }
+
+    // "Импорт списка линий…": an edit under way is settled first, then the list is chosen and
+    // previewed; its good rows are appended to the list as one change, and the first of them is
+    // shown with its result. Nothing changes when the user cancels.
+    void import_line_list();
+    // "Экспорт списка линий…": the list as it stands outside an edit under way, as a workbook
+    // the import reads back.
+    void export_line_list();
+    QList<QAction*> file_actions() const override;
     // The folder of the last single export, where the all-questionnaires export starts.
     const QString& last_export_dir() const { return _last_export_dir; }
 
@@ -146,6 +155,10 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     std::map<std::string, models::Calculated<models::CalcResult>> _calculation_cache;
     Calculate _calculate = models::calculate_pipe;
     QString _last_export_dir;
+    // Where the line-list dialogs open: the folder of the last list read or written.
+    QString _line_list_dir;
+    QAction* _import_list_action = nullptr;
+    QAction* _export_list_action = nullptr;
     std::unique_ptr<exporters::DocxExporter> _docx;
     int _last_added_index = -1;
     bool _focus_name_on_page0 = false;

@@ -4,6 +4,7 @@
 #include "exporters/prompts.h"
 #include "ui/workspace_mode.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -63,6 +65,7 @@ class WorkspaceWindow : public QMainWindow {
     QStringList segment_names() const;
     // How many segments the list may hold; adding beyond is refused.
     void set_max_segments(std::size_t count) { _max_segments = count; }
+    std::size_t max_segments() const { return _max_segments; }
     // Writes the window's list into its place in `project` as it stands outside an edit under
     // way: the segment being edited as it was before the edit began.
     virtual void write_committed(project::Project& project) const = 0;
@@ -100,6 +103,9 @@ class WorkspaceWindow : public QMainWindow {
     // Where the exports look for their templates.
     virtual void set_assets_dir(const std::filesystem::path& dir);
     exporters::Prompts& prompts() const { return *_prompts; }
+    // The workspace's own commands of the "Файл" menu, after the project's; the window owns
+    // them.
+    virtual QList<QAction*> file_actions() const { return {}; }
 
   signals:
     void back_to_start();

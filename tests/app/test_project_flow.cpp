@@ -723,31 +723,29 @@ void TestProjectFlow::recent_projects() {
         QVERIFY(ctl.c.save_project_as());
     }
     QCOMPARE(AppController::recent_projects(), saved.mid(0, 5));
-    QCOMPARE(menu_texts(ctl.c.window()).mid(0, 6),
+    QCOMPARE(menu_texts(ctl.c.window()).mid(0, 8),
              QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
                           "Сохранить как… Ctrl+Shift+S", "Отчёт (PDF)… Ctrl+P",
+                          "Импорт списка линий…", "Экспорт списка линий…",
                           "&1 " + QDir::toNativeSeparators(saved[0])}));
-    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 5);
+    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 2 + 5);
 
     // A removed entry is reported and leaves the list; an existing one opens.
     QVERIFY(QFile::remove(saved[1]));
     QMenu* menu = ctl.c.window()->menuBar()->findChildren<QMenu*>().front();
-    emit menu->aboutToShow();
-    // The second recent entry, wherever the commands above the list end.
+    // The second recent entry, wherever the workspace's own commands put it.
     const auto second_recent = [menu] {
-        for (QAction* action : menu->actions()) {
-            if (action->text().startsWith(QStringLiteral("&2 ")))
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith("&2 "))
                 return action;
-        }
-        return static_cast<QAction*>(nullptr);
+        qFatal("no second recent entry");
     };
-    QVERIFY(second_recent() != nullptr);
     ctl.ui->calls.clear();
     second_recent()->trigger();
     QCOMPARE(ctl.ui->titles(), QString("Открытие проекта"));
     QVERIFY(ctl.ui->calls[0].text.contains(QDir::toNativeSeparators(saved[1])));
     QVERIFY(!AppController::recent_projects().contains(saved[1]));
-    emit menu->aboutToShow();
     ctl.ui->calls.clear();
     second_recent()->trigger();
     QVERIFY(ctl.ui->boxes().empty());

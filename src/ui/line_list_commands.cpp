@@ -1,0 +1,75 @@
+#include "ui/line_list_commands.h"
+
+#include "documents/file_names.h"
+#include "exporters/prompts.h"
+#include "linelist/list_export.h"
+#include "ui/line_list_dialog.h"
+#include "ui/workspace_texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace fervandix::ui {
+
+QString line_list_import_title() {
+    return QStringLiteral("Импорт списка линий");
+}
+
+QString line_list_export_title() {
+    return QStringLiteral("Экспорт списка линий");
+}
+
+std::optional<std::vector<models::Segment>>
+ask_line_list_import(exporters::Prompts& prompts, QWidget* parent,
+                     const std::vector<std::string>& project_names, std::size_t room,
+                     QString& folder) {
+    const QString path = prompts.open_file(
+        parent, line_list_import_title(), folder,
+        QStringLiteral("Списки линий (*.xlsx *.csv);;Книги Excel (*.xlsx);;Файлы CSV (*.csv);;"
+                       "Все файлы (*)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    folder = QFileInfo(path).absolutePath();
+    auto loaded = load_line_list(path);
+    if (!loaded) {
+        prompts.warning(parent, line_list_import_title(),
+                        QString::fromStdString(loaded.error().message));
+        return std::nullopt;
+    }
+    LineListDialog dialog(std::move(loaded).value(), project_names, room, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.records();
+}
+
+bool export_line_list_file(exporters::Prompts& prompts, QWidget* parent,
+                           const std::vector<models::Segment>& pipes, QString& folder) {
+    if (pipes.empty()) {
+        prompts.information(parent, line_list_export_title(),
+                            QStringLiteral("Нет ни одного участка."));
+        return false;
+    }
+    const QString picked = prompts.save_file(parent, line_list_export_title(),
+                                             QDir(folder.isEmpty() ? QDir::homePath() : folder)
+                                                 .filePath(QStringLiteral("Список линий.xlsx")),
+                                             QStringLiteral("Книги Excel (*.xlsx);;Все файлы (*)"),
+                                             QStringLiteral("xlsx"));
+    if (picked.isEmpty())
+        return false;
+    const QString path =
+        QString::fromStdString(documents::with_extension(picked.toStdString(), ".xlsx"));
+    folder = QFileInfo(path).absolutePath();
+    if (const auto saved = linelist::save_line_list_file(path.toStdString(), pipes); !saved) {
+        const auto& error = saved.error();
+        exporters::report_save_failure(prompts, parent,
+                                       error.file && error.file->kind == fileio::ErrorKind::Locked,
+                                       QString::fromStdString(error.message));
+        return false;
+    }
+    prompts.information(parent, texts::success_title(),
+                        QStringLiteral("Список линий сохранён:\n") +
+                            QDir::toNativeSeparators(path));
+    return true;
+}
+
+} // namespace fervandix::ui

@@ -6,7 +6,11 @@
 #   ./dev.sh test           install what the tests need as well, build from scratch and run every
 #                           test: a warnings-as-errors build (with the Windows launcher under
 #                           Wine, CMake's default generator), an AddressSanitizer + UBSan build
-#                           (Ninja), then the fuzzers over their seed corpora (scripts/test.d)
+#                           (Ninja), then the fuzzers over their seed corpora and the Windows
+#                           program under Wine (scripts/test.d)
+#   ./dev.sh windows        install what the tests need, build the Windows libraries once
+#                           (scripts/windows/deps.sh, about an hour the first time), then
+#                           cross-build the Windows program into build/windows
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -57,8 +61,32 @@ test)
     bash "$extra"
   done
   ;;
+windows)
+  if [ $# -gt 1 ]; then
+    echo "$0 windows takes no arguments" >&2
+    exit 2
+  fi
+  cd "$root"
+  scripts/setup test
+  prefix=$(scripts/windows/deps.sh)
+  # The native pieces the Windows build uses: the payload packer and the launcher's icon. The
+  # same build later runs the Wine tests (tests/windows) against build/windows.
+  host=build/windows/host
+  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_BENCH=OFF \
+    -DFERVANDIX_LAUNCHER=ON -DFERVANDIX_WINDOWS_BUILD="$root/build/windows"
+  cmake --build "$host" -j "$jobs" --target fervandix-pack fervandix_launcher_icon
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64-posix.cmake" \
+    -DFERVANDIX_WINDOWS_DEPS="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DFERVANDIX_PACKER="$root/$host/launcher/fervandix-pack" \
+    -DFERVANDIX_ICON="$root/$host/launcher/fervandix.ico"
+  cmake --build build/windows -j "$jobs"
+  echo "== build/windows"
+  ls -l "build/windows/VALMO Fervandix.exe" build/windows/fervandix-cli.exe build/windows/main.dll
+  ;;
 *)
-  echo "usage: $0 run [ARGS...] | $0 test" >&2
+  echo "usage: $0 run [ARGS...] | $0 test | $0 windows" >&2
   exit 2
   ;;
 esac

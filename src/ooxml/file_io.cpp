@@ -119,10 +119,16 @@ Status write_file_atomic(const std::string& path, std::string_view bytes) {
     const std::wstring target = to_wide(path);
     if (target.empty())
         return make_error("invalid file name " + quoted(path));
+    // ".<name>.tmp-<pid>-<n>" beside the target, as on Linux, so that whoever cleans up after
+    // an interrupted write finds the leftovers under the same name on both systems.
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::size_t name_at = slash == std::wstring::npos ? 0 : slash + 1;
+    const std::wstring prefix =
+        target.substr(0, name_at) + L"." + target.substr(name_at) + L".tmp-";
     std::wstring temp;
     Handle file;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+        temp = prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
                std::to_wstring(temp_counter++);
         file.handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

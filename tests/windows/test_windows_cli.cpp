@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 
@@ -34,10 +35,11 @@ bool write_all(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-wine::Run run_linux(const QStringList& args, const QString& cwd, const QByteArray& input) {
+wine::Run run_linux(const QStringList& args, const QString& cwd, const QByteArray& input,
+                    const QString& program = QStringLiteral(LINUX_CLI)) {
     QProcess process;
     process.setWorkingDirectory(cwd);
-    process.start(QStringLiteral(LINUX_CLI), args);
+    process.start(program, args);
     wine::Run result;
     if (!process.waitForStarted(60000)) {
         return result;
@@ -94,22 +96,27 @@ QByteArray random_project(unsigned seed, int pipes, int roofs) {
                 f.kind != FieldKind::Integer) {
                 continue;
             }
+            // Everyday sizes and temperatures around the input pages' start values.
+            static const std::map<std::string, std::pair<double, double>> EVERYDAY{
+                {"diameter_mm", {15.0, 530.0}},  {"length_mm", {1000.0, 400000.0}},
+                {"wall_mm", {2.0, 8.0}},         {"ins_thick_mm", {20.0, 120.0}},
+                {"ins_lambda", {0.025, 0.06}},   {"t_req", {5.0, 90.0}},
+                {"t_env_min", {-55.0, -5.0}},    {"t_exposure_max", {90.0, 250.0}},
+                {"t_min_on", {-30.0, 5.0}},      {"safety_factor", {1.0, 1.4}},
+                {"burial_depth_m", {-2.0, 0.0}}, {"spiral_k_max", {1.0, 1.5}},
+            };
+            const auto range = everyday ? EVERYDAY.find(key) : EVERYDAY.end();
             if (key == "t_prod_max") {
-                value = std::min(f.max, t_req + uniform(0.0, everyday ? 100.0 : f.max - t_req));
+                value = std::min(f.max, t_req + uniform(0.0, everyday ? 40.0 : f.max - t_req));
             } else if (key == "t_env_max") {
                 value = std::min(f.max, std::max(f.min, t_env_min) + uniform(0.0, 60.0));
-            } else if (key == "t_req") {
-                value = everyday ? uniform(5.0, 100.0) : uniform(f.min, 200.0);
-            } else if (key == "t_env_min") {
-                value = everyday ? uniform(-60.0, -5.0) : uniform(f.min, 100.0);
-            } else if (key == "diameter_mm" && everyday) {
-                value = uniform(15.0, 800.0);
-            } else if (key == "length_mm" && everyday) {
-                value = uniform(1000.0, 600000.0);
-            } else if (key == "ins_thick_mm" && everyday) {
-                value = uniform(20.0, 150.0);
-            } else if (key == "spiral_k_max") {
-                value = strands > 1 ? 1.0 : uniform(f.min, f.max);
+            } else if (key == "spiral_k_max" && strands > 1) {
+                value = 1.0;
+            } else if (range != EVERYDAY.end()) {
+                value = uniform(range->second.first, range->second.second);
+            } else if (key == "t_req" || key == "t_env_min") {
+                // Wide, but with room above for the maximum of the pair.
+                value = uniform(f.min, key == "t_req" ? 200.0 : 100.0);
             } else if (f.kind == FieldKind::Real) {
                 value = uniform(f.min, f.max);
             } else {
@@ -201,14 +208,19 @@ QStringList imports_of(const QString& binary) {
     return names;
 }
 
-// Libraries every Windows system has; anything else a binary imports must travel with it.
+// Libraries every Windows system (10 and later) has; anything else a binary imports must travel
+// with it. The "api-ms-win-" names are the system's API sets.
 const QSet<QString> SYSTEM_DLLS{
-    "advapi32.dll", "authz.dll",    "bcrypt.dll",  "comdlg32.dll", "crypt32.dll",  "d2d1.dll",
-    "d3d11.dll",    "d3d9.dll",     "dwmapi.dll",  "dwrite.dll",   "dxgi.dll",     "gdi32.dll",
-    "imm32.dll",    "kernel32.dll", "mpr.dll",     "msvcrt.dll",   "netapi32.dll", "ole32.dll",
-    "oleaut32.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll",  "user32.dll",   "userenv.dll",
-    "uxtheme.dll",  "version.dll",  "winmm.dll",   "ws2_32.dll",   "wtsapi32.dll",
+    "advapi32.dll", "authz.dll",    "comdlg32.dll", "d3d11.dll",    "d3d9.dll",     "dwmapi.dll",
+    "dwrite.dll",   "dxgi.dll",     "gdi32.dll",    "imm32.dll",    "kernel32.dll", "mpr.dll",
+    "msvcrt.dll",   "netapi32.dll", "ole32.dll",    "oleaut32.dll", "shcore.dll",   "shell32.dll",
+    "shlwapi.dll",  "user32.dll",   "userenv.dll",  "uxtheme.dll",  "version.dll",  "winmm.dll",
+    "ws2_32.dll",   "wtsapi32.dll",
 };
+
+bool is_system_dll(const QString& name) {
+    return SYSTEM_DLLS.contains(name) || name.startsWith(QStringLiteral("api-ms-win-"));
+}
 
 } // namespace
 
@@ -242,35 +254,37 @@ void TestWindowsCli::calc_matches_linux_data() {
     QTest::addColumn<QByteArray>("input");     // standard input
     QTest::addColumn<int>("status");           // of both programs
     QTest::addColumn<QString>("out_contains"); // a piece of standard output or error
+    // At least this many results succeed: the random rows reach the cable search and beyond.
+    QTest::addColumn<int>("successes");
 
     const QByteArray example = read_all(QStringLiteral(EXAMPLE_PROJECT));
     QVERIFY(!example.isEmpty());
     QTest::newRow("example project") << QStringList{"calc", "project.json"} << "project.json"
-                                     << example << QByteArray() << 0 << "\"Линия 2\"";
+                                     << example << QByteArray() << 0 << "\"Линия 2\"" << 5;
     QTest::newRow("example explained")
         << QStringList{"calc", "--explain", "project.json"} << "project.json" << example
-        << QByteArray() << 0 << "\"trace\"";
+        << QByteArray() << 0 << "\"trace\"" << 5;
     QTest::newRow("random segments")
         << QStringList{"calc", "random.json"} << "random.json"
-        << random_project(20261216, 2500, 1000) << QByteArray() << 0 << "\"Кровля №1000\"";
+        << random_project(20261216, 2500, 1000) << QByteArray() << 0 << "\"Линия №2500\"" << 1500;
     QTest::newRow("random segments explained")
         << QStringList{"calc", "random.json", "--explain"} << "random.json"
-        << random_project(7, 200, 100) << QByteArray() << 0 << "\"Линия №200\"";
+        << random_project(7, 200, 100) << QByteArray() << 0 << "\"Линия №200\"" << 150;
     QTest::newRow("Cyrillic file name")
         << QStringList{"calc", "Проект цеха №2.json"} << "Проект цеха №2.json" << example
-        << QByteArray() << 0 << "\"Водосток\"";
-    QTest::newRow("standard input")
-        << QStringList{"calc", "-"} << QString() << QByteArray() << example << 0 << "\"Кровля\"";
+        << QByteArray() << 0 << "\"Линия 2\"" << 5;
+    QTest::newRow("standard input") << QStringList{"calc", "-"} << QString() << QByteArray()
+                                    << example << 0 << "\"Линия 1\"" << 5;
     QTest::newRow("refused project")
         << QStringList{"calc", "Плохой проект.json"} << "Плохой проект.json"
         << QByteArray(R"({"pipes": [{"name": "Линия", "t_req": 50, "t_prod_max": 20},)"
                       R"( {"name": " линия "}], "roofs": [{"width_mm": "широко"}]})")
-        << QByteArray() << 2 << "Участок с названием «линия» уже существует.";
+        << QByteArray() << 2 << "Участок с названием «линия» уже существует." << 0;
     QTest::newRow("missing Cyrillic file")
         << QStringList{"calc", "Нет такого.json"} << QString() << QByteArray() << QByteArray() << 2
-        << "Нет такого.json: не удалось открыть файл";
+        << "Нет такого.json: не удалось открыть файл" << 0;
     QTest::newRow("help") << QStringList{"--help"} << QString() << QByteArray() << QByteArray() << 0
-                          << "fervandix-cli export ФАЙЛ --out ПАПКА";
+                          << "fervandix-cli export ФАЙЛ --out ПАПКА" << 0;
 }
 
 void TestWindowsCli::calc_matches_linux() {
@@ -280,6 +294,7 @@ void TestWindowsCli::calc_matches_linux() {
     QFETCH(QByteArray, input);
     QFETCH(int, status);
     QFETCH(QString, out_contains);
+    QFETCH(int, successes);
     QTemporaryDir cwd;
     QVERIFY(cwd.isValid());
     if (!file.isEmpty()) {
@@ -289,7 +304,9 @@ void TestWindowsCli::calc_matches_linux() {
     QCOMPARE(linux.status, status);
     QVERIFY2(QString::fromUtf8(linux.out + linux.err).contains(out_contains),
              linux.err.left(2000).constData());
+    QVERIFY(linux.out.count("\"success\": true") >= successes);
 
+    << linux.out.count("\"success\": false");
     const wine::Run windows = prefix_->run(QStringList{WINDOWS_CLI} + args, cwd.path(), input);
     QCOMPARE(windows.status, linux.status);
     QCOMPARE(windows.err, linux.err);
@@ -309,15 +326,19 @@ void TestWindowsCli::calc_matches_linux() {
 void TestWindowsCli::export_matches_linux_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("out_dir");
+    QTest::addColumn<bool>("templates"); // beside the programs, or none anywhere
     const QString project = QStringLiteral("Цех №5 «Северный».json");
-    QTest::newRow("folder of its own") << project << QStringLiteral("Документы");
+    QTest::newRow("folder of its own") << project << QStringLiteral("Документы") << true;
     QTest::newRow("nested folder made on the way")
-        << project << QStringLiteral("Заказы/Заказ 7 — насосная");
+        << project << QStringLiteral("Заказы/Заказ 7 — насосная") << true;
+    // Blank documents instead; the questionnaire's goes through a file in the temporary folder.
+    QTest::newRow("no templates") << project << QStringLiteral("Документы") << false;
 }
 
 void TestWindowsCli::export_matches_linux() {
     QFETCH(QString, file);
     QFETCH(QString, out_dir);
+    QFETCH(bool, templates);
     const QByteArray project = R"({
   "pipes": [
     {"name": "Обвязка насоса Н-2/3", "diameter_mm": 89, "length_mm": 35000, "valves": 3},
@@ -334,11 +355,24 @@ void TestWindowsCli::export_matches_linux() {
     QTemporaryDir windows_cwd;
     QVERIFY(write_all(linux_cwd.filePath(file), project));
     QVERIFY(write_all(windows_cwd.filePath(file), project));
+    QString linux_cli = QStringLiteral(LINUX_CLI);
+    QString windows_cli = WINDOWS_CLI;
+    if (!templates) {
+        // Each program alone in a folder, started from a folder without templates either.
+        for (QString* cli : {&linux_cli, &windows_cli}) {
+            const QString alone =
+                work_.filePath(QStringLiteral("alone/") + QFileInfo(*cli).fileName());
+            QVERIFY(QDir().mkpath(QFileInfo(alone).path()));
+            QFile::remove(alone);
+            QVERIFY(QFile::copy(*cli, alone));
+            *cli = alone;
+        }
+    }
     const QStringList args{"export", file, "--out", out_dir};
-    const wine::Run linux = run_linux(args, linux_cwd.path(), {});
+    const wine::Run linux = run_linux(args, linux_cwd.path(), {}, linux_cli);
     QCOMPARE(linux.err, QByteArray());
     QCOMPARE(linux.status, 0);
-    const wine::Run windows = prefix_->run(QStringList{WINDOWS_CLI} + args, windows_cwd.path());
+    const wine::Run windows = prefix_->run(QStringList{windows_cli} + args, windows_cwd.path());
     QCOMPARE(QString::fromUtf8(windows.err), QString());
     QCOMPARE(windows.status, 0);
 
@@ -352,6 +386,7 @@ void TestWindowsCli::export_matches_linux() {
         QStringLiteral("ТТР – Обвязка насоса Н-2_3,Линия «Север»,Дренаж ёмкости Е-1.xlsx")));
     QCOMPARE(files_in(windows_cwd.filePath(out_dir)), names);
 
+    bool blank_seen = false;
     for (const QString& name : names) {
         QString error;
         const QJsonObject expected = ooxml_dump(linux_cwd.filePath(out_dir + "/" + name), error);
@@ -360,7 +395,13 @@ void TestWindowsCli::export_matches_linux() {
         QVERIFY2(error.isEmpty(), qPrintable(name + ": " + error));
         QVERIFY(!expected.isEmpty());
         QVERIFY2(actual == expected, qPrintable(name));
+        // The template's title row, or none in a blank workbook.
+        if (name.startsWith(QStringLiteral("ТТР"))) {
+            const QJsonObject a1 = expected["sheets"][0]["cells"].toObject();
+            blank_seen = !a1.contains(QStringLiteral("A1"));
+        }
     }
+    QCOMPARE(blank_seen, !templates);
 }
 
 void TestWindowsCli::payload_loads_only_what_it_carries() {
@@ -383,7 +424,7 @@ void TestWindowsCli::payload_loads_only_what_it_carries() {
         const QStringList imports = imports_of(binary);
         QVERIFY2(!imports.isEmpty(), qPrintable(binary));
         for (const QString& dll : imports) {
-            QVERIFY2(carried.contains(dll) || SYSTEM_DLLS.contains(dll),
+            QVERIFY2(carried.contains(dll) || is_system_dll(dll),
                      qPrintable(QFileInfo(binary).fileName() + " imports " + dll));
             used << dll;
         }
@@ -399,7 +440,7 @@ void TestWindowsCli::payload_loads_only_what_it_carries() {
     }
     // The command-line tool stands alone.
     for (const QString& dll : imports_of(WINDOWS_CLI)) {
-        QVERIFY2(SYSTEM_DLLS.contains(dll), qPrintable("fervandix-cli.exe imports " + dll));
+        QVERIFY2(is_system_dll(dll), qPrintable("fervandix-cli.exe imports " + dll));
     }
 }
 

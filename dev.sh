@@ -6,8 +6,11 @@
 #   ./dev.sh test           install what the tests need as well, build from scratch and run every
 #                           test: a warnings-as-errors build (with the Windows launcher under
 #                           Wine, CMake's default generator), an AddressSanitizer + UBSan build
-#                           (Ninja), then the fuzzers over their seed corpora and the Windows
-#                           program under Wine (scripts/test.d)
+#                           (Ninja), then the extra stages of scripts/test.d: the fuzzers over
+#                           their seed corpora, the Debian package's checks, the Windows
+#                           program under Wine
+#   ./dev.sh package        install what building the Debian package needs, build it in
+#                           build/package: build/package/fervandix_<version>_amd64.deb
 #   ./dev.sh windows        install what the tests need, build the Windows libraries once
 #                           (scripts/windows/deps.sh, about an hour the first time), then
 #                           cross-build the Windows program into build/windows
@@ -61,6 +64,29 @@ test)
     bash "$extra"
   done
   ;;
+package)
+  if [ $# -gt 1 ]; then
+    echo "$0 package takes no arguments" >&2
+    exit 2
+  fi
+  "$root/scripts/setup" package >&2
+  build=$root/build/package
+  # Built with Debian's hardening flags, as a package from Debian's own tools would be.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+  cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
+  ldflags=$(dpkg-buildflags --get LDFLAGS)
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_WERROR=ON \
+    -DFERVANDIX_LAUNCHER=OFF -DFERVANDIX_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_C_FLAGS="$cflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >&2
+  # What the package holds, without the tests.
+  cmake --build "$build" -j "$jobs" --target fervandix fervandix-cli fervandix_desktop_icons \
+    fervandix_package_docs >&2
+  rm -f "$build"/fervandix_*.deb
+  (cd "$build" && cpack -G DEB -B "$build") >&2
+  ls "$build"/fervandix_*.deb
+  ;;
 windows)
   if [ $# -gt 1 ]; then
     echo "$0 windows takes no arguments" >&2
@@ -86,7 +112,7 @@ windows)
   ls -l "build/windows/VALMO Fervandix.exe" build/windows/fervandix-cli.exe build/windows/main.dll
   ;;
 *)
-  echo "usage: $0 run [ARGS...] | $0 test | $0 windows" >&2
+  echo "usage: $0 run [ARGS...] | $0 test | $0 package | $0 windows" >&2
   exit 2
   ;;
 esac

@@ -8,8 +8,10 @@
 #   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll
 #                                     the runtime of the posix-thread compiler Qt was built with
 #   zlib1.dll                         imported by Qt6Core.dll
-#   translations/qtbase_ru.qm         Qt's own dialogs and buttons in Russian
-#   assets/                           the document templates and the images
+#   translations/                     Qt's own catalogues (dialogs and buttons in Russian)
+#   assets/                           the document templates and the logo
+#
+# The catalogues and assets are the ones cmake/RuntimeFiles.cmake lists for every delivery.
 #
 # The payload is staged in <build>/payload; the launcher around it is built with the launcher's
 # own toolchain (the one its Wine tests use) from the native packer and icon that
@@ -36,10 +38,14 @@ set(zlib_dll ${zlib_dir}/zlib1.dll)
 if(NOT EXISTS ${zlib_dll})
   message(FATAL_ERROR "${zlib_dll} is missing (Debian package libz-mingw-w64)")
 endif()
-set(qt_catalogue ${FERVANDIX_QT_TRANSLATIONS}/qtbase_ru.qm)
-if(NOT EXISTS ${qt_catalogue})
-  message(FATAL_ERROR "${qt_catalogue} is missing (Debian package qt6-translations-l10n)")
-endif()
+set(qt_catalogues)
+foreach(catalogue IN LISTS FERVANDIX_QT_CATALOGUES)
+  if(NOT EXISTS ${FERVANDIX_QT_TRANSLATIONS}/${catalogue})
+    message(FATAL_ERROR "${FERVANDIX_QT_TRANSLATIONS}/${catalogue} is missing "
+      "(Debian package qt6-translations-l10n)")
+  endif()
+  list(APPEND qt_catalogues ${FERVANDIX_QT_TRANSLATIONS}/${catalogue})
+endforeach()
 
 # One "place<TAB>source" line per file; the staging script copies, strips and checks them.
 set(payload_lines
@@ -48,14 +54,15 @@ set(payload_lines
   "Qt6Gui.dll\t$<TARGET_FILE:Qt6::Gui>"
   "Qt6Widgets.dll\t$<TARGET_FILE:Qt6::Widgets>"
   "platforms/qwindows.dll\t$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>"
-  "zlib1.dll\t${zlib_dll}"
-  "translations/qtbase_ru.qm\t${qt_catalogue}")
+  "zlib1.dll\t${zlib_dll}")
+foreach(catalogue IN LISTS FERVANDIX_QT_CATALOGUES)
+  list(APPEND payload_lines "translations/${catalogue}\t${FERVANDIX_QT_TRANSLATIONS}/${catalogue}")
+endforeach()
 foreach(dll IN LISTS runtime_dlls)
   get_filename_component(name ${dll} NAME)
   list(APPEND payload_lines "${name}\t${dll}")
 endforeach()
-file(GLOB asset_files RELATIVE ${PROJECT_SOURCE_DIR}/assets CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/assets/*)
+set(asset_files ${FERVANDIX_RUNTIME_ASSETS})
 foreach(asset IN LISTS asset_files)
   list(APPEND payload_lines "assets/${asset}\t${PROJECT_SOURCE_DIR}/assets/${asset}")
 endforeach()
@@ -74,7 +81,7 @@ add_custom_command(OUTPUT ${payload_stamp}
           fervandix_app $<TARGET_FILE:fervandix_app> $<TARGET_FILE:Qt6::Core>
           $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
           $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> ${runtime_dlls} ${zlib_dll}
-          ${qt_catalogue} ${asset_paths}
+          ${qt_catalogues} ${asset_paths}
   COMMENT "Staging the payload of VALMO Fervandix.exe in ${payload_dir}"
   VERBATIM)
 add_custom_target(fervandix_payload ALL DEPENDS ${payload_stamp})

@@ -7,9 +7,9 @@
 //    window's thread.
 
 #include "app/autosave.h"
+#include "fileio/file_io.h"
 #include "models/data_models.h"
 #include "models/input_fields.h"
-#include "ooxml/file_io.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -138,7 +138,8 @@ Gaps measure(Writes mode, int count, double quiet_ms) {
                 loop.quit();
                 return;
             }
-            (void)ooxml::write_file_atomic(file, app::autosave_to_text(info(), p));
+            (void)fileio::write_file_atomic(fileio::path_from_utf8(file),
+                                            app::autosave_to_text(info(), p));
             break;
         }
         ++done;

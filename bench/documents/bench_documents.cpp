@@ -91,9 +91,9 @@ void save_or_fail(benchmark::State& state, documents::Built<Doc>& built, const f
     }
     std::optional<documents::Failure> failure;
     if constexpr (std::is_same_v<Doc, ooxml::Workbook>)
-        failure = documents::save_workbook(*built.document, documents::path_to_utf8(path));
+        failure = documents::save_workbook(*built.document, fileio::path_to_utf8(path));
     else
-        failure = documents::save_document(*built.document, documents::path_to_utf8(path));
+        failure = documents::save_document(*built.document, fileio::path_to_utf8(path));
     if (failure)
         state.SkipWithError(failure->reason.c_str());
 }
@@ -124,7 +124,7 @@ void BM_AllQuestionnaires(benchmark::State& state) {
                 used = p.results[i]->seg_used;
             auto built = documents::build_questionnaire(p.pipes[i], used, ASSETS, out_dir());
             save_or_fail(state, built,
-                         out_dir() / documents::path_from_utf8(
+                         out_dir() / fileio::path_from_utf8(
                                          documents::questionnaire_file_name(p.pipes[i].name)));
         }
     }

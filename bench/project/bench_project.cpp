@@ -81,10 +81,9 @@ std::string temp_file(const char* name) {
 void BM_SaveProject1000(benchmark::State& state) {
     const std::string path = temp_file("save.fervandix");
     for (auto _ : state) {
-        const fervandix::ooxml::Status saved =
-            fervandix::project::save_project_file(path, project());
-        if (!saved.ok()) {
-            state.SkipWithError(saved.error().message.c_str());
+        const auto failure = fervandix::project::save_project_file(path, project());
+        if (failure) {
+            state.SkipWithError(failure->message.c_str());
             break;
         }
     }
@@ -98,7 +97,7 @@ BENCHMARK(BM_SaveProject1000)->Unit(benchmark::kMillisecond);
 // Size check, read, parse, every field and name check.
 void BM_OpenProject1000(benchmark::State& state) {
     const std::string path = temp_file("open.fervandix");
-    if (!fervandix::project::save_project_file(path, project()).ok()) {
+    if (fervandix::project::save_project_file(path, project())) {
         throw std::logic_error("benchmark project not saved");
     }
     for (auto _ : state) {

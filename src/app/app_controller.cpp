@@ -549,14 +549,13 @@ bool AppController::save_project_as() {
 }
 
 bool AppController::_save_to(const QString& path) {
-    const ooxml::Status status = _session.save(path, _committed_project());
-    if (!status.ok()) {
+    if (const auto failure = _session.save(path, _committed_project())) {
         if (!_export_ui) {
             _export_ui = std::make_shared<exporters::QtExportUi>();
         }
-        exporters::report_save_failure(*_export_ui, _window,
-                                       status.error().kind == ooxml::ErrorKind::AccessDenied,
-                                       QString::fromStdString(status.error().message));
+        exporters::report_save_failure(
+            *_export_ui, _window, failure->file && failure->file->kind == fileio::ErrorKind::Locked,
+            QString::fromStdString(failure->message));
         return false;
     }
     _remember_recent(_session.path());

@@ -1,6 +1,6 @@
 #include "app/autosave.h"
 
-#include "ooxml/file_io.h"
+#include "fileio/file_io.h"
 #include "project/project_writer.h"
 
 #include <QDir>
@@ -17,11 +17,6 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace fervandix::app {
 
@@ -79,18 +74,6 @@ QString set_aside(const QString& folder, const QString& id) {
         return {};
     }
     return dir.filePath(target);
-}
-
-// The rename that replaced the file reaches the disk only with its folder; without this a power
-// cut could bring back an older autosave. Windows renames with write-through already.
-void sync_folder([[maybe_unused]] const QByteArray& folder) {
-#ifndef _WIN32
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#endif
 }
 
 } // namespace
@@ -294,7 +277,6 @@ void Autosave::adopt(RecoverableAutosave&& entry) {
 
 void Autosave::_start_writer() {
     _file = file();
-    _folder_bytes = QFile::encodeName(_folder);
     {
         std::lock_guard guard(_mutex);
         _quit = false;
@@ -364,12 +346,11 @@ void Autosave::_run() {
             }
         } else {
             try {
-                const ooxml::Status written = ooxml::write_file_atomic(
-                    _file.toStdString(), autosave_to_text(job.info, job.project));
+                const fileio::Status written =
+                    fileio::write_file_atomic(fileio::path_from_utf8(_file.toStdString()),
+                                              autosave_to_text(job.info, job.project));
                 if (!written.ok()) {
-                    failure = QString::fromStdString(written.error().message);
-                } else {
-                    sync_folder(_folder_bytes);
+                    failure = QString::fromStdString(fileio::message(written.error()));
                 }
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());

@@ -129,7 +129,6 @@ class Autosave {
     std::shared_ptr<QLockFile> _lock;
     // Set before the writer starts, read by it.
     QString _file;
-    QByteArray _folder_bytes;
 
     mutable std::mutex _mutex;
     std::condition_variable _wake;

@@ -62,18 +62,20 @@ void ProjectSession::recover(project::Project content, const QString& path) {
     emit state_changed();
 }
 
-ooxml::Status ProjectSession::save(const QString& path, const project::Project& content) {
+std::optional<project::SaveFailure> ProjectSession::save(const QString& path,
+                                                         const project::Project& content) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    ooxml::Status status = project::save_project_file(absolute.toStdString(), content);
-    if (!status.ok()) {
-        return status;
+    std::optional<project::SaveFailure> failure =
+        project::save_project_file(absolute.toStdString(), content);
+    if (failure) {
+        return failure;
     }
     _path = absolute;
     // An edit under way stays unsaved.
     _modified = !(content == project);
     _remember_disk_state();
     emit state_changed();
-    return status;
+    return std::nullopt;
 }
 
 bool ProjectSession::changed_on_disk() const {

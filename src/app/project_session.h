@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ooxml/result.h"
-#include "project/project_reader.h"
+#include "project/project_file.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -43,7 +42,7 @@ class ProjectSession : public QObject {
     void recover(project::Project content, const QString& path);
     // Writes `content` (the lists as they stand outside an edit under way) to `path` and makes
     // it the project's file. A failure changes nothing.
-    ooxml::Status save(const QString& path, const project::Project& content);
+    std::optional<project::SaveFailure> save(const QString& path, const project::Project& content);
     // True when the project's file was changed by someone else since it was opened or saved
     // here.
     bool changed_on_disk() const;

@@ -2,7 +2,7 @@
 
 #include "cli/calculate_project.h"
 #include "cli/export_project.h"
-#include "documents/export_common.h"
+#include "fileio/file_io.h"
 #include "models/calc_trace.h"
 #include "project/json_writer.h"
 #include "project/project_reader.h"
@@ -62,7 +62,7 @@ std::optional<std::string> read_all(const std::string& path, std::istream& in,
     errno = 0;
 #if defined(_WIN32)
     // The narrow functions would read the name in the ANSI code page; it is UTF-8.
-    std::FILE* file = _wfopen(documents::path_from_utf8(path).c_str(), L"rb");
+    std::FILE* file = _wfopen(fileio::path_from_utf8(path).c_str(), L"rb");
 #else
     std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
@@ -119,7 +119,7 @@ int run_export(const std::vector<std::string>& args, std::istream& in, std::ostr
         err << (*file == "-" ? "стандартный ввод" : *file) << ": " << problem << "\n";
         return EXIT_REFUSED;
     }
-    return export_project_text(*text, documents::path_from_utf8(*out_dir), out, err);
+    return export_project_text(*text, fileio::path_from_utf8(*out_dir), out, err);
 }
 
 // The step names of a trace, wrapped at 80 columns with a two-space indent.

@@ -3,12 +3,13 @@
 #include "cli/cli_app.h"
 #include "documents/export_common.h"
 #include "documents/file_names.h"
+#include "documents/left_out.h"
 #include "documents/questionnaire.h"
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
+#include "fileio/file_io.h"
 #include "models/safe_calculation.h"
-#include "ooxml/file_io.h"
 #include "utils/text_utils.h"
 
 #include <map>
@@ -93,6 +94,9 @@ ProjectExport build_project_documents(project::Project& project, const fs::path&
         auto spec = documents::build_specification(project.pipes, results, assets_dir);
         if (!take(spec, documents::spec_file_name(names), out))
             return out;
+        for (const auto& left : documents::left_out_segments(project.pipes, results))
+            out.left_out.push_back("pipes[" + std::to_string(left.index) + "]: участок «" +
+                                   left.name + "» не вошёл в ТТР и спецификацию — " + left.reason);
         for (std::size_t i = 0; i < project.pipes.size(); ++i) {
             auto doc = documents::build_questionnaire(project.pipes[i], results[i]->seg_used,
                                                       assets_dir, temp_dir);
@@ -127,20 +131,22 @@ int export_project_text(std::string_view text, const fs::path& out_dir, std::ost
     std::error_code ec;
     fs::create_directories(out_dir, ec);
     if (ec || !fs::is_directory(out_dir, ec)) {
-        err << "export: не удалось создать папку «" << documents::path_to_utf8(out_dir) << "»\n";
+        err << "export: не удалось создать папку «" << fileio::path_to_utf8(out_dir) << "»\n";
         return EXIT_REFUSED;
     }
     for (const ExportFile& file : built.files) {
-        const fs::path path = out_dir / documents::path_from_utf8(file.name);
-        const std::string shown = documents::path_to_utf8(path);
-        const ooxml::Status written = ooxml::write_file_atomic(shown, file.bytes);
+        const fs::path path = out_dir / fileio::path_from_utf8(file.name);
+        const std::string shown = fileio::path_to_utf8(path);
+        const fileio::Status written = fileio::write_file_atomic(path, file.bytes);
         if (!written.ok()) {
-            err << shown << ": " << documents::russian_reason(written.error()) << "\n";
+            err << shown << ": " << fileio::message(written.error()) << "\n";
             return EXIT_REFUSED;
         }
         out << shown << "\n";
     }
     out.flush();
+    for (const auto& line : built.left_out)
+        err << line << "\n";
     return EXIT_OK;
 }
 

@@ -19,17 +19,21 @@ struct ExportFile {
 // Every document of a checked project, in writing order (calculation table, pipe specification,
 // questionnaires, roof specification), or the Russian error lines why there are none. Nothing
 // is written here.
+// `left_out` says which pipe segments the calculation table and the specification leave out and
+// why, one Russian line each; the export still succeeds.
 struct ProjectExport {
     std::vector<ExportFile> files;
     std::vector<std::string> errors;
+    std::vector<std::string> left_out;
 };
 ProjectExport build_project_documents(project::Project& project,
                                       const std::filesystem::path& assets_dir,
                                       const std::filesystem::path& temp_dir);
 
 // Builds the documents of the project text and writes them into `out_dir` (made when missing),
-// each file replaced atomically; prints every written path on its own line to `out` and the
-// errors to `err`. Returns the exit status.
+// each file replaced atomically; prints every written path on its own line to `out`, and the
+// errors, or once written the segments the documents leave out, to `err`. Returns the exit
+// status.
 int export_project_text(std::string_view text, const std::filesystem::path& out_dir,
                         std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,7 @@
 #include "cli/result_json.h"
 
+#include "project/project_writer.h"
+
 #include <optional>
 
 namespace fervandix::cli {
@@ -21,31 +23,7 @@ Json real(double v) {
 } // namespace
 
 Json segment_json(const models::Segment& s) {
-    Json j = Json::object();
-    j["name"] = s.name;
-    j["diameter_mm"] = real(s.diameter_mm);
-    j["length_mm"] = real(s.length_mm);
-    j["wall_mm"] = real(s.wall_mm);
-    j["ins_material"] = s.ins_material;
-    j["ins_thick_mm"] = real(s.ins_thick_mm);
-    j["ins_lambda"] = real(s.ins_lambda);
-    j["t_req"] = real(s.t_req);
-    j["t_prod_max"] = real(s.t_prod_max);
-    j["t_env_min"] = real(s.t_env_min);
-    j["t_env_max"] = real(s.t_env_max);
-    j["t_exposure_max"] = real(s.t_exposure_max);
-    j["t_min_on"] = real(s.t_min_on);
-    j["jacket"] = s.jacket;
-    j["safety_factor"] = real(s.safety_factor);
-    j["strands"] = s.strands;
-    j["two_strands_one_run"] = s.two_strands_one_run;
-    j["spiral_k_max"] = real(s.spiral_k_max);
-    j["burial_depth_m"] = real(s.burial_depth_m);
-    j["valves"] = real(s.valves);
-    j["supports"] = real(s.supports);
-    j["flanges"] = real(s.flanges);
-    j["drains"] = real(s.drains);
-    return j;
+    return project::pipe_json(s, project::Counts::AsReals);
 }
 
 Json metrics_json(const models::Metrics& m) {

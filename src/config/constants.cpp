@@ -16,10 +16,8 @@ const Family* find_family(std::string_view code) {
 }
 
 std::optional<std::string_view> family_mark(std::string_view code) {
-    for (const auto& entry : family_ru) {
-        if (entry.code == code) {
-            return entry.mark;
-        }
+    if (const Family* family = find_family(code)) {
+        return family->mark_ru;
     }
     return std::nullopt;
 }

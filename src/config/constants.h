@@ -38,18 +38,56 @@ inline constexpr std::array<Family, 5> FAMILIES{{
     {"KRT", "ТЛКТ", 250.0, 200.0, true},
 }};
 
-// Series code -> family mark.
+// Series code -> family mark, as FAMILIES lists them.
 struct FamilyMark {
     std::string_view code;
     std::string_view mark;
 };
-inline constexpr std::array<FamilyMark, 5> family_ru{{
-    {"KRL", "ТЛКЛ"},
-    {"KRM", "ТЛКМ"},
-    {"KRN", "ТЛКН"},
-    {"KRP", "ТЛКП"},
-    {"KRT", "ТЛКТ"},
-}};
+inline constexpr std::array<FamilyMark, FAMILIES.size()> family_ru = [] {
+    std::array<FamilyMark, FAMILIES.size()> marks{};
+    for (std::size_t f = 0; f < FAMILIES.size(); ++f) {
+        marks[f] = {FAMILIES[f].code, FAMILIES[f].mark_ru};
+    }
+    return marks;
+}();
+
+// The raised exposure temperatures the search tries when nothing else works, for a segment whose
+// first admitted family is FAMILIES[f]: 1 °C above the exposure limit of that family and of each
+// later family with a higher limit, so that every step hands the selection to the next family.
+// A temperature no family admits is not tried.
+struct ExposureChain {
+    std::array<double, FAMILIES.size()> values{};
+    std::size_t count = 0;
+
+    constexpr std::span<const double> temperatures() const {
+        return std::span<const double>(values.data(), count);
+    }
+};
+inline constexpr double FORCED_EXPOSURE_STEP = 1.0;
+inline constexpr std::array<ExposureChain, FAMILIES.size()> FORCED_EXPOSURE_CHAINS = [] {
+    double highest = FAMILIES.front().max_exposure;
+    for (const auto& family : FAMILIES) {
+        highest = family.max_exposure > highest ? family.max_exposure : highest;
+    }
+    std::array<ExposureChain, FAMILIES.size()> chains{};
+    for (std::size_t f = 0; f < FAMILIES.size(); ++f) {
+        double last = FAMILIES[f].max_exposure;
+        for (std::size_t g = f; g < FAMILIES.size(); ++g) {
+            const double raised = FAMILIES[g].max_exposure + FORCED_EXPOSURE_STEP;
+            if (raised > last && raised <= highest) {
+                chains[f].values[chains[f].count++] = raised;
+                last = raised;
+            }
+        }
+    }
+    return chains;
+}();
+
+// The chain of a family of FAMILIES (as find_family returns it).
+inline std::span<const double> forced_exposure_chain(const Family& family) {
+    return FORCED_EXPOSURE_CHAINS[static_cast<std::size_t>(&family - FAMILIES.data())]
+        .temperatures();
+}
 
 // Series code -> project power -> distribution power (W/m).
 struct PowerMapping {
@@ -270,6 +308,33 @@ inline constexpr std::array<int, 29> BREAKER_NOMINALS{
     50, 63, 80, 100, 125, 160, 250, 400, 630, 1000, 1600, 2500, 4000, 6300};
 
 // ---------------------------------------------------------------------------------------------
+// Roof and drainage heating
+// ---------------------------------------------------------------------------------------------
+
+// Roofs are heated with two marks of POWER_CURVES: DEFAULT_MARK, and WIDE_PIPE_MARK for drainage
+// whose widest pipe is at least ROOF_WIDE_PIPE_DIAMETER_MM.
+inline constexpr std::string_view ROOF_DEFAULT_MARK = "10KRL";
+inline constexpr std::string_view ROOF_WIDE_PIPE_MARK = "15KRL";
+inline constexpr double ROOF_WIDE_PIPE_DIAMETER_MM = 250;
+inline constexpr double ROOF_SUPPLY_VOLTAGE = 220.0;
+// 220² / 230² in double precision; the roof cable lines use this value, which differs from the
+// pipe catalogue's factor AC in the last bit.
+inline constexpr double ROOF_VOLTAGE_FACTOR = 0.9149338374291115;
+// Rated breaker currents for roofs, A, ascending; a larger current still gets the last one.
+inline constexpr std::array<int, 11> ROOF_BREAKER_NOMINALS = {6,  10, 16, 20, 25, 32,
+                                                              40, 50, 63, 80, 100};
+// A longer cable is split into sections no longer than this, m.
+inline constexpr int ROOF_SECTION_LIMIT_M = 70;
+// The starting current per metre is the breaker current of this rating over the circuit length.
+inline constexpr double ROOF_REFERENCE_BREAKER_CURRENT = 16.0;
+// Added to every run and every section, m.
+inline constexpr int ROOF_END_ALLOWANCE_M = 1;
+// The jacket of the marks on roof documents, and the one that gives the short mark of the
+// circuit-length table.
+inline constexpr std::string_view ROOF_MARK_JACKET = "термопласт";
+inline constexpr std::string_view ROOF_REFERENCE_JACKET = "0";
+
+// ---------------------------------------------------------------------------------------------
 // Insulation and jackets
 // ---------------------------------------------------------------------------------------------
 
@@ -318,6 +383,11 @@ struct DefaultValues {
     double burial_depth = 0.0;
 };
 inline constexpr DefaultValues DEFAULT_VALUES{};
+
+// A spiral factor this close to 1.0 counts as straight laying, in the input checks and in the
+// search alike; the factor comes from a spin box with two decimals, so the tolerance only
+// absorbs representation noise.
+inline constexpr double SPIRAL_TOLERANCE = 1e-9;
 
 // ---------------------------------------------------------------------------------------------
 // Interface constants

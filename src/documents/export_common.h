@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileio/file_io.h"
 #include "ooxml/document.h"
 #include "ooxml/result.h"
 #include "ooxml/workbook.h"
@@ -23,8 +24,8 @@ struct Warning {
     bool operator==(const Warning&) const = default;
 };
 
-// Why a document could not be made or saved. `locked` marks the case where the target is held
-// by another program or may not be written, which the user is told about in its own words.
+// Why a document could not be made or saved. `locked` marks a target held by another program,
+// which the user is told about in its own words; every other reason is in `reason`.
 struct Failure {
     std::string reason;
     bool locked = false;
@@ -43,9 +44,11 @@ template <class Doc> struct Built {
     bool ok() const { return document.has_value(); }
 };
 
-// The OOXML layer's reasons are English; this is the one place that says them in Russian.
+// The OOXML layer's reasons are English; this is the one place that says them in Russian. A file
+// that could not be read or written is told in the file layer's words.
 std::string russian_reason(const ooxml::Error& error);
 Failure failure_from(const ooxml::Error& error);
+Failure failure_from(const fileio::Error& error);
 
 enum class TemplateKind { CalculationTable, PipeSpecification, RoofSpecification, Questionnaire };
 
@@ -73,16 +76,8 @@ Built<ooxml::Workbook> open_template_or_blank(TemplateKind kind,
 std::optional<Failure> save_workbook(ooxml::Workbook& workbook, const std::string& path);
 std::optional<Failure> save_document(ooxml::Document& document, const std::string& path);
 
-// Writes `bytes` under `path` by way of a new temporary file in the same folder that is then
-// renamed over it, so a link placed at `path` is replaced, not followed.
-std::optional<Failure> replace_file(const std::filesystem::path& path, std::string_view bytes);
-
 // `value` rounded to `decimals` places the way the documents show it: the exact binary value,
 // ties to even (5.25 -> 5.2 at one place). NaN and infinity pass through.
 double round_to(double value, int decimals);
-
-// UTF-8 text <-> path on every platform.
-std::filesystem::path path_from_utf8(std::string_view text);
-std::string path_to_utf8(const std::filesystem::path& path);
 
 } // namespace fervandix::documents

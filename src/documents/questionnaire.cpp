@@ -160,9 +160,12 @@ TemplatePath _get_template_or_make_default(const std::filesystem::path& assets_d
         out.failure = Failure{"не найдена временная папка"};
         return out;
     }
-    const std::filesystem::path target = temp_dir / path_from_utf8(FALLBACK_QUESTIONNAIRE);
-    if ((out.failure = replace_file(target, bytes.value())))
+    const std::filesystem::path target = temp_dir / fileio::path_from_utf8(FALLBACK_QUESTIONNAIRE);
+    // A new file renamed over the old name: a link placed there is replaced, not followed.
+    if (const fileio::Status written = fileio::write_file_atomic(target, bytes.value()); !written) {
+        out.failure = failure_from(written.error());
         return out;
+    }
     out.path = target;
     return out;
 }
@@ -177,7 +180,7 @@ Built<ooxml::Document> build_questionnaire(const models::Segment& segment,
         out.failure = std::move(source.failure);
         return out;
     }
-    auto opened = ooxml::Document::open_file(path_to_utf8(*source.path));
+    auto opened = ooxml::Document::open_file(fileio::path_to_utf8(*source.path));
     if (!opened.ok()) {
         out.failure = failure_from(opened.error());
         return out;

@@ -1,6 +1,7 @@
 #include "documents/roof_specification.h"
 
 #include "config/constants.h"
+#include "models/roof_calculation.h"
 #include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
@@ -96,6 +97,9 @@ RoofSpecQuantities count_roof_specification(const std::vector<models::RoofSegmen
         q.start_kw += std::visit([](const auto& r) { return r.power_start_kw; }, result);
         q.sections += n;
         q.boxes += n;
+        if (auto shared = std::visit([](const auto& r) { return r.sections_per_breaker; }, result);
+            !shared.empty())
+            q.several_breakers.push_back({seg.name, std::move(shared)});
         for (std::size_t i = 0; i < std::min(marks.size(), lengths.size()); ++i) {
             const std::string mark = config::format_cable_mark(marks[i], ROOF_JACKET);
             const double length = lengths[i];
@@ -195,6 +199,11 @@ SpecificationItems roof_specification_items(const RoofSpecQuantities& q) {
     for (std::size_t i = 1; i < q.cable_by_mark.size(); ++i)
         out.section3.push_back(
             item(CABLE, q.cable_by_mark[i].first, round_to(q.cable_by_mark[i].second, 0), "м"));
+    // One breaker cannot carry such a run; the cabinet needs the breakers the run is shared on.
+    for (const auto& run : q.several_breakers)
+        out.section3.push_back(item("Автоматический выключатель для участка «" + run.name + "»: " +
+                                        roof_calculation::breakers_text(run.sections_per_breaker),
+                                    "", static_cast<double>(run.sections_per_breaker.size())));
     return out;
 }
 

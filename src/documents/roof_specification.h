@@ -35,6 +35,14 @@ struct RoofSpecQuantities {
     double rivets_4x10 = 0;
     double steel_cable = 0; // m
     std::vector<std::pair<std::string, double>> cable_by_mark;
+    // The segments whose starting current exceeds the largest breaker nominal, in order.
+    struct SeveralBreakers {
+        std::string name;
+        std::vector<int> sections_per_breaker;
+
+        bool operator==(const SeveralBreakers&) const = default;
+    };
+    std::vector<SeveralBreakers> several_breakers;
     std::vector<Warning> warnings;
 };
 RoofSpecQuantities count_roof_specification(const std::vector<models::RoofSegment>& segments);

@@ -1,6 +1,7 @@
 #include "documents/specification.h"
 
 #include "config/constants.h"
+#include "documents/left_out.h"
 #include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
@@ -76,7 +77,7 @@ PipeSpecCount count_pipe_specification(const std::vector<Segment>& segments,
         const models::Metrics& metrics = result->metrics;
         const Segment& used = result->seg_used;
         const int k = used.strands > 1 ? used.strands : 1;
-        if (metrics.mark == models::ERR || models::is_err(metrics.thr) || n <= 0)
+        if (!has_document_rows(*result))
             continue;
         const double thr = std::get<double>(metrics.thr);
         const double lc = metrics.length_cable.value_or(0.0) * n;

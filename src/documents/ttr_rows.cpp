@@ -1,6 +1,7 @@
 #include "documents/ttr_rows.h"
 
 #include "config/constants.h"
+#include "documents/left_out.h"
 #include "documents/sheet_functions.h"
 #include "models/safe_calculation.h"
 #include "utils/number_format.h"
@@ -59,7 +60,7 @@ struct SegmentRows {
 };
 
 bool usable(const CalcResult& res) {
-    return res.metrics.mark != models::ERR && !models::is_err(res.metrics.thr) && res.sections > 0;
+    return has_document_rows(res);
 }
 
 // Quantities of a usable segment; a failure when its mark has no row in the length table.

@@ -50,8 +50,8 @@ class ExportBase {
                                                const std::optional<QString>& output_dir);
 
     void _warn(const documents::Warning& warning);
-    // "Ошибка сохранения" with the reason. A failed save into a locked or protected file gets
-    // its own words; a document that could not be made always shows the reason.
+    // "Ошибка сохранения" with the reason. A failed save into a file held by another program
+    // gets its own words; a document that could not be made always shows the reason.
     ExportOutcome _fail(const documents::Failure& failure, bool saving = false);
     // Shows the notices, then saves through `save` (a failure or nothing).
     template <class Doc, class Save>

@@ -31,8 +31,9 @@ class QtExportUi final : public ExportUi {
 };
 
 // The "Ошибка сохранения" box of a file that could not be written: its own words when the file
-// is held by another program or may not be written, the reason otherwise. The exports and the
-// project's "Сохранить" show the same box.
+// is held by another program (`locked`, the file layer's ErrorKind::Locked), otherwise the reason
+// as the file layer words it (no rights to the folder, a read-only disk, a full disk, ...). The
+// exports and the project's "Сохранить" show the same box.
 void report_save_failure(ExportUi& ui, QWidget* parent, bool locked, const QString& reason);
 
 } // namespace fervandix::exporters

@@ -60,6 +60,17 @@ models::AttemptResult attempt_split(models::Segment seg, std::string note,
 
 // ----- Driver and result ------------------------------------------------------------------
 
+// The note of a segment whose calculation is refused because it has no insulation: the heat loss
+// formula describes a shell of insulation, and without one it gives 0 W where a bare pipe loses
+// the most heat.
+inline constexpr std::string_view NO_INSULATION_NOTE =
+    "Без теплоизоляции теплопотери по этой методике не рассчитываются";
+
+// Why `seg` is not calculated at all, or nothing when it is: a segment without insulation
+// (thickness not above zero). Such a segment gets a result without a solution whose note is the
+// reason.
+std::optional<std::string_view> refusal_reason(const models::Segment& seg);
+
 // The one entry point: base attempt, then strand, spiral and forced-exposure alternatives.
 models::CalcResult perform_calculation(const models::Segment& seg);
 

@@ -183,9 +183,7 @@ constexpr bool sizes_ok(double length_mm, double diameter_mm, double wall_mm) {
     return length_mm > 0.0 && diameter_mm > 0.0 && wall_mm > 0.0;
 }
 
-// A spiral factor this close to 1.0 counts as straight laying; the factor comes from a spin box
-// with two decimals, so the tolerance only absorbs representation noise.
-inline constexpr double SPIRAL_TOLERANCE = 1e-9;
+using config::SPIRAL_TOLERANCE;
 
 constexpr bool is_spiral(double spiral_k_max) {
     return spiral_k_max > 1.0 + SPIRAL_TOLERANCE;

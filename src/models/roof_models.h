@@ -64,6 +64,10 @@ struct RoofResultA {
     LayingStep laying_step{};      // mm, or "—"
     double power_nominal_kw = 0.0; // rounded up to 0.01 kW
     double power_start_kw = 0.0;   // rounded up to 0.01 kW
+    // When the starting current exceeds the largest nominal, `breaker` is that nominal and the
+    // run needs several such breakers: the number of sections on each of them, in the order of
+    // the sections; the note says so too. Empty while one breaker carries the run.
+    std::vector<int> sections_per_breaker{};
 
     friend bool operator==(const RoofResultA&, const RoofResultA&) = default;
 };
@@ -85,6 +89,7 @@ struct RoofResultB {
     double power_nominal_kw = 0.0; // sum of heat / 1000, not rounded
     double power_start_kw = 0.0;   // sum of the runs' rounded starting powers
     int breaker = 0;
+    std::vector<int> sections_per_breaker{}; // as in RoofResultA, for all runs together
 
     friend bool operator==(const RoofResultB&, const RoofResultB&) = default;
 };

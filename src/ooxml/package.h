@@ -17,6 +17,9 @@ namespace fervandix::ooxml {
 // small hostile file cannot make us allocate gigabytes.
 inline constexpr std::size_t MAX_ENTRY_SIZE = std::size_t{256} * 1024 * 1024;
 
+// Largest package file open_file reads into memory; a larger one is refused unread.
+inline constexpr std::uintmax_t MAX_PACKAGE_FILE_SIZE = std::uintmax_t{256} * 1024 * 1024;
+
 // Content packed while it is being written, piece by piece, so that a large part never lies in
 // memory unpacked; handed to Package::write_packed when complete.
 class PackedPart {

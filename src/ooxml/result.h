@@ -1,20 +1,21 @@
 #pragma once
 
+#include "fileio/file_io.h"
+
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace fervandix::ooxml {
 
-// What went wrong, with a reason a person can read. `AccessDenied` is kept apart because the
-// caller shows its own message when a file cannot be written for lack of rights or because
-// another program holds it open.
-enum class ErrorKind { Other, AccessDenied };
-
+// What went wrong, with a reason a person can read. A file that could not be read or written
+// also carries the file layer's error, whose kind lets the caller choose its own words (a file
+// held by another program, a full disk, a folder without the right to write).
 struct Error {
     std::string message;
-    ErrorKind kind = ErrorKind::Other;
+    std::optional<fileio::Error> file;
 };
 
 // A value or an error, never both and never a half-built object.
@@ -66,7 +67,13 @@ class [[nodiscard]] Status {
 };
 
 inline Error make_error(std::string message) {
-    return Error{std::move(message), ErrorKind::Other};
+    return Error{std::move(message), std::nullopt};
+}
+
+// The file layer's error; its message is the file layer's sentence.
+inline Error file_error(fileio::Error error) {
+    std::string message = fileio::message(error);
+    return Error{std::move(message), std::move(error)};
 }
 
 } // namespace fervandix::ooxml

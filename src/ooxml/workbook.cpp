@@ -1,6 +1,6 @@
 #include "ooxml/workbook.h"
 
-#include "ooxml/file_io.h"
+#include "fileio/file_io.h"
 #include "ooxml/package.h"
 #include "ooxml/xml.h"
 
@@ -1215,9 +1215,9 @@ Result<Workbook> Workbook::open_bytes(std::string bytes) {
 }
 
 Result<Workbook> Workbook::open_file(const std::string& path) {
-    auto bytes = read_file(path);
+    auto bytes = fileio::read_file(fileio::path_from_utf8(path), MAX_PACKAGE_FILE_SIZE);
     if (!bytes)
-        return bytes.error();
+        return file_error(bytes.error());
     auto workbook = open_bytes(std::move(bytes).value());
     if (!workbook)
         return make_error("\"" + path + "\": " + workbook.error().message);
@@ -1384,7 +1384,11 @@ Status Workbook::save_to_file(const std::string& path) {
     auto bytes = save_to_bytes();
     if (!bytes)
         return bytes.error();
-    return write_file_atomic(path, bytes.value());
+    const fileio::Status written =
+        fileio::write_file_atomic(fileio::path_from_utf8(path), bytes.value());
+    if (!written)
+        return file_error(written.error());
+    return {};
 }
 
 } // namespace fervandix::ooxml

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "ooxml/result.h"
+#include "fileio/file_io.h"
 #include "project/project_format.h"
 #include "project/project_reader.h"
 #include "project/project_writer.h"
 
+#include <optional>
 #include <string>
 
 // Saving and opening the segments of a design as one file. The file is the JSON the
@@ -20,11 +21,22 @@ namespace fervandix::project {
 // A window shows the first line. Files over MAX_FILE_SIZE are refused before they are read.
 ProjectReading open_project_file(const std::string& path);
 
-// Writes the project through a temporary file renamed over `path`; a failed save leaves an
+// Why a project was not saved. `message` is Russian and ready to show. `file` is the file
+// layer's reason when the disk refused the write (its kind tells a file held by another program
+// from a full disk or a folder without rights); it is empty when the project itself was refused
+// before anything was written.
+struct SaveFailure {
+    std::string message;
+    std::optional<fileio::Error> file;
+
+    bool operator==(const SaveFailure&) const = default;
+};
+
+// Writes the project atomically (see fileio::write_file_atomic); a failed save leaves an
 // existing file as it was. A project that could not be opened again (a name too long, more
-// than MAX_SEGMENTS segments, a value out of range) is refused before anything is written. The
-// error's message is Russian and ready to show; its kind is ErrorKind::AccessDenied when the
-// file could not be written for lack of rights or because another program holds it.
-ooxml::Status save_project_file(const std::string& path, const Project& project);
+// than MAX_SEGMENTS segments, a value out of range) is refused before anything is written.
+// Nothing on success.
+[[nodiscard]] std::optional<SaveFailure> save_project_file(const std::string& path,
+                                                           const Project& project);
 
 } // namespace fervandix::project

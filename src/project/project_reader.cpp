@@ -38,22 +38,6 @@ std::size_t character_count(std::string_view s) {
     return n;
 }
 
-// C0 controls, DEL and the C1 controls U+0080..U+009F (encoded as C2 80..C2 9F). A name carries
-// into window titles, lists and documents, where none of them has a place.
-bool has_control_character(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto u = static_cast<unsigned char>(s[i]);
-        if (u < 0x20 || u == 0x7F) {
-            return true;
-        }
-        if (u == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0 &&
-            static_cast<unsigned char>(s[i + 1]) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The number as the file spells it, for messages.
 std::string number_text(const Json& v) {
     return v.is_number_float() ? numfmt::shortest(v.get<double>()) : v.dump();
@@ -179,7 +163,7 @@ class Reader {
     // segment whose name differs only in case or surrounding blanks.
     void check_name(std::unordered_map<std::string, std::size_t>& seen, const std::string& name,
                     std::size_t index, const std::string& place) {
-        if (has_control_character(name)) {
+        if (text::has_control_character(name)) {
             error(place, "имя содержит управляющие символы");
             return;
         }

@@ -19,7 +19,7 @@ using models::InputField;
 // One record as an object of its input fields, in the order of the field table (the record's
 // own order).
 template <class R, std::size_t N>
-Json record_json(const R& rec, const std::array<InputField<R>, N>& fields) {
+Json record_json(const R& rec, const std::array<InputField<R>, N>& fields, Counts counts) {
     Json obj = Json::object();
     for (const InputField<R>& f : fields) {
         std::visit(
@@ -29,7 +29,8 @@ Json record_json(const R& rec, const std::array<InputField<R>, N>& fields) {
                 if constexpr (std::is_same_v<T, double>) {
                     // Counts held as reals read back from integers; anything else stays a real
                     // so that the reader's range check has the last word.
-                    if (f.kind == FieldKind::Whole && std::floor(v) == v && std::abs(v) < 1e15) {
+                    if (counts == Counts::AsIntegers && f.kind == FieldKind::Whole &&
+                        std::floor(v) == v && std::abs(v) < 1e15) {
                         obj[std::string(f.key)] = static_cast<std::int64_t>(v);
                     } else {
                         obj[std::string(f.key)] = v;
@@ -47,12 +48,16 @@ template <class R, std::size_t N>
 Json list_json(const std::vector<R>& records, const std::array<InputField<R>, N>& fields) {
     Json list = Json::array();
     for (const R& rec : records) {
-        list.push_back(record_json(rec, fields));
+        list.push_back(record_json(rec, fields, Counts::AsIntegers));
     }
     return list;
 }
 
 } // namespace
+
+Json pipe_json(const models::Segment& segment, Counts counts) {
+    return record_json(segment, models::PIPE_FIELDS, counts);
+}
 
 std::string project_to_text(const Project& project) {
     Json doc = Json::object();

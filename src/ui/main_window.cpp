@@ -2,6 +2,8 @@
 
 #include "config/constants.h"
 #include "documents/file_names.h"
+#include "documents/left_out.h"
+#include "models/calculation.h"
 #include "ui/pages.h"
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
@@ -513,10 +515,12 @@ void MainWindow::_show_segment_result(const models::Segment& seg) {
         return;
     }
     const models::CalcResult& r = *calculated.result;
+    // A refused calculation worked out no heat loss; its note says why.
+    const bool refused = calculation::refusal_reason(seg).has_value();
     result_panel->update_metrics({
         {QStringLiteral("sections"), r.sections},
-        {QStringLiteral("loss"), r.loss},
-        {QStringLiteral("loss_lin"), r.loss_lin},
+        {QStringLiteral("loss"), refused ? ui::PanelValue() : ui::PanelValue(r.loss)},
+        {QStringLiteral("loss_lin"), refused ? ui::PanelValue() : ui::PanelValue(r.loss_lin)},
         {QStringLiteral("mark"), r.formatted_cable},
         {QStringLiteral("power"), r.power_per_meter},
         {QStringLiteral("heat"), r.heat_power},
@@ -1069,7 +1073,8 @@ MainWindow::_calculate_all_or_warn(const QString& title) {
 void MainWindow::_export_selected(
     const QString& title, const QString& saved,
     const std::function<exporters::ExportOutcome(const models::Segment&,
-                                                 const models::CalcResult&)>& export_one) {
+                                                 const models::CalcResult&)>& export_one,
+    bool names_left_out) {
     const auto segment = get_current_segment();
     if (!segment) {
         QMessageBox::warning(this, title, QStringLiteral("Нет выбранного участка"));
@@ -1082,7 +1087,9 @@ void MainWindow::_export_selected(
     const auto [success, path] = export_one(*segment, *result);
     if (success) {
         _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"), saved + path);
+        QMessageBox::information(
+            this, QStringLiteral("Успех"),
+            saved + path + (names_left_out ? _left_out_note({*segment}, {*result}) : QString()));
     }
 }
 
@@ -1102,11 +1109,12 @@ void MainWindow::_export_ttr() {
 }
 
 void MainWindow::_export_specification() {
-    _export_selected(QStringLiteral("Экспорт спецификации"),
-                     QStringLiteral("Файл спецификации сохранён:\n"),
-                     [this](const models::Segment& seg, const models::CalcResult& result) {
-                         return excel_exporter->export_specification({seg}, {result});
-                     });
+    _export_selected(
+        QStringLiteral("Экспорт спецификации"), QStringLiteral("Файл спецификации сохранён:\n"),
+        [this](const models::Segment& seg, const models::CalcResult& result) {
+            return excel_exporter->export_specification({seg}, {result});
+        },
+        true);
 }
 
 template <class Export>
@@ -1122,8 +1130,22 @@ void MainWindow::_export_workbook_of_all(const QString& title, const QString& sa
     const auto [success, path] = ((*excel_exporter).*export_all)(segments, *results, std::nullopt);
     if (success) {
         _remember_export_dir(path);
-        QMessageBox::information(this, QStringLiteral("Успех"), saved + path);
+        QMessageBox::information(this, QStringLiteral("Успех"),
+                                 saved + path + _left_out_note(segments, *results));
     }
+}
+
+QString MainWindow::_left_out_note(const std::vector<models::Segment>& exported,
+                                   const std::vector<std::optional<models::CalcResult>>& results) {
+    const auto left_out = documents::left_out_segments(exported, results);
+    if (left_out.empty()) {
+        return {};
+    }
+    QString note = QStringLiteral("\n\nНе вошли участки без решения:");
+    for (const auto& left : left_out) {
+        note += QStringLiteral("\n") + qs(documents::left_out_text(left));
+    }
+    return note;
 }
 
 void MainWindow::_export_ttr_all() {

@@ -178,10 +178,16 @@ class MainWindow : public QMainWindow {
     void _export_with_choice(const QString& title, const QString& question,
                              void (MainWindow::*one)(), void (MainWindow::*all)());
     void _remember_export_dir(const QString& path);
-    // Calculates the selected segment and writes its document with `export_one`.
+    // What the success message of a calculation table or specification adds: the segments of
+    // `exported` it leaves out, and why.
+    QString _left_out_note(const std::vector<models::Segment>& exported,
+                           const std::vector<std::optional<models::CalcResult>>& results);
+    // Calculates the selected segment and writes its document with `export_one`; the success
+    // message says when the document leaves the segment out (`names_left_out`).
     void _export_selected(const QString& title, const QString& saved,
                           const std::function<exporters::ExportOutcome(
-                              const models::Segment&, const models::CalcResult&)>& export_one);
+                              const models::Segment&, const models::CalcResult&)>& export_one,
+                          bool names_left_out = false);
     // Calculates every segment and writes one workbook of all of them with `export_all`.
     template <class Export>
     void _export_workbook_of_all(const QString& title, const QString& saved, Export export_all);

@@ -4,6 +4,7 @@
 #include "models/input_fields.h"
 #include "ui/fast_tool_button.h"
 #include "ui/field_widgets.h"
+#include "ui/name_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +87,7 @@ void SizesPage::_setup_ui() {
     name = new QLineEdit(this);
     name->setPlaceholderText(QStringLiteral("Напр.: Участок 1 — подача ГВС"));
     name->setMinimumWidth(L_STROKI);
+    keep_name_clean(name);
     add_field_row(geometry, 0, QStringLiteral("Наименование:"), name);
     diameter_mm = make_double_spin(pipe_field("diameter_mm"), start.diameter_mm, this);
     add_field_row(geometry, 1, QStringLiteral("Диаметр, мм:"), diameter_mm);

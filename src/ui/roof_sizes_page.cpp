@@ -3,6 +3,7 @@
 #include "models/input_fields.h"
 #include "ui/fast_tool_button.h"
 #include "ui/field_widgets.h"
+#include "ui/name_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,7 @@ void RoofSizesPage::_setup_ui() {
     name = new QLineEdit(this);
     name->setPlaceholderText(QStringLiteral("Введите наименование участка"));
     name->setMinimumWidth(L_stroki);
+    keep_name_clean(name);
     add_field_row(grid, 0, QStringLiteral("Наименование:"), name);
 
     segment_type = new QComboBox(this);

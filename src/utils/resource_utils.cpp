@@ -15,12 +15,26 @@ namespace {
 
 // Tried in this order; the dated name is a place for a one-off logo and ships with no build.
 constexpr std::array<std::string_view, 7> LOGO_CANDIDATES = {
-    "assets/logo.png",  "assets/logo.jpg", "assets/logo.jpeg", "assets/logo-2024-10-01.jpg",
-    "logo.png",         "logo.jpg",        "logo.jpeg",
+    "assets/logo.png", "assets/logo.jpg", "assets/logo.jpeg", "assets/logo-2024-10-01.jpg",
+    "logo.png",        "logo.jpg",        "logo.jpeg",
 };
 
 fs::path from_utf8(std::string_view text) {
     return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// Any kind of entry named "assets" counts, as a link or a file would on the user's disk.
+bool has_assets(const fs::path& base) {
+    std::error_code ec;
+    return fs::symlink_status(base / "assets", ec).type() != fs::file_type::not_found && !ec;
+}
+
+// An installed program keeps its files apart from the executable, in the usual prefix layout
+// (<prefix>/bin and <prefix>/share/fervandix). Taken from the program's own place rather than
+// a fixed /usr, so a program installed under another prefix or unpacked into a staging folder
+// finds its own files and never another installation's.
+fs::path installed_data_dir(const fs::path& app_dir) {
+    return (app_dir / "..").lexically_normal() / "share" / "fervandix";
 }
 
 #ifdef _WIN32
@@ -53,13 +67,13 @@ fs::path application_dir() {
 }
 
 fs::path resource_path_in(const fs::path& app_dir, std::string_view relative_path) {
-    std::error_code ec;
     fs::path base;
-    // Any kind of entry named "assets" counts, as a link or a file would on the user's disk.
-    if (!app_dir.empty() && fs::symlink_status(app_dir / "assets", ec).type() !=
-                                fs::file_type::not_found && !ec) {
+    if (!app_dir.empty() && has_assets(app_dir)) {
         base = app_dir;
+    } else if (!app_dir.empty() && has_assets(installed_data_dir(app_dir))) {
+        base = installed_data_dir(app_dir);
     } else {
+        std::error_code ec;
         base = fs::current_path(ec);
         if (ec) {
             base = fs::path(".");

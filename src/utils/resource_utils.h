@@ -12,9 +12,11 @@ namespace fervandix::utils {
 // of the module holding the application entry (the unpack folder in the single-file build).
 std::filesystem::path application_dir();
 
-// `relative_path` under the application folder when it holds an "assets" entry, else under the
-// current working directory. Never fails; does not check that the result exists. An empty
-// `relative_path` gives the base followed by a separator.
+// `relative_path` under the first of these bases that holds an "assets" entry: the application
+// folder (a build folder, the unpacked single-file build), then the data folder of an installed
+// program, `share/fervandix` beside the folder that holds the application folder (/usr/bin gives
+// /usr/share/fervandix); else under the current working directory. Never fails; does not check
+// that the result exists. An empty `relative_path` gives the base followed by a separator.
 std::filesystem::path resource_path(std::string_view relative_path = {});
 
 // The same lookup from a given application folder (what resource_path does with

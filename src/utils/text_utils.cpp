@@ -206,4 +206,68 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
+namespace {
+
+// The second byte of a two-byte C1 control after its lead byte 0xC2.
+bool _is_c1_tail(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 && u < 0xA0;
+}
+
+bool _is_c0_or_del(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+} // namespace
+
+bool has_control_character(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (_is_c0_or_del(s[i])) {
+            return true;
+        }
+        if (static_cast<unsigned char>(s[i]) == 0xC2 && i + 1 < s.size() && _is_c1_tail(s[i + 1])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string without_control_characters(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (_is_c0_or_del(c)) {
+            switch (c) {
+            case '\r':
+                if (i + 1 < s.size() && s[i + 1] == '\n') {
+                    ++i;
+                }
+                out.push_back(' ');
+                break;
+            case '\t':
+            case '\n':
+            case '\v':
+            case '\f':
+                out.push_back(' ');
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        if (static_cast<unsigned char>(c) == 0xC2 && i + 1 < s.size() && _is_c1_tail(s[i + 1])) {
+            ++i;
+            // U+0085, the next-line control, breaks a line like LF.
+            if (static_cast<unsigned char>(s[i]) == 0x85) {
+                out.push_back(' ');
+            }
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 } // namespace fervandix::text

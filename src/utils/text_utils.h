@@ -28,4 +28,15 @@ bool equal_folded(std::string_view a, std::string_view b);
 // True when s is well-formed UTF-8.
 bool is_valid_utf8(std::string_view s);
 
+// True when s holds a control character: C0 (U+0000..U+001F), DEL (U+007F) or C1
+// (U+0080..U+009F). A segment name carries into window titles, lists, file names and documents,
+// where none of them has a place, so project files refuse such names.
+bool has_control_character(std::string_view s);
+
+// s with every tab and line break (LF, CR, CR LF taken as one, VT, FF, U+0085) replaced by a
+// space and every other control character of has_control_character() dropped; everything else
+// is copied unchanged. What a name field makes of typed or pasted text, so that a name the window
+// accepts is one a project file takes.
+std::string without_control_characters(std::string_view s);
+
 } // namespace fervandix::text

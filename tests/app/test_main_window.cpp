@@ -99,6 +99,9 @@ class TestMainWindow : public QObject {
     void single_export_remembers_folder();
     void questionnaires_into_folder();
     void refused_calculation_is_reported();
+    void uninsulated_segment_shows_no_heat_loss();
+    void all_segment_exports_name_the_left_out_data();
+    void all_segment_exports_name_the_left_out();
 };
 
 void TestMainWindow::fresh_window() {
@@ -657,6 +660,86 @@ void TestMainWindow::refused_calculation_is_reported() {
     w.btn_download_spec->click();
     QCOMPARE(boxes.titles(), QString("Экспорт спецификации"));
     QCOMPARE(ws.ui->count("dialog"), 0);
+}
+
+namespace {
+
+void add_uninsulated(MainWindow& w, const QString& name) {
+    if (w.stack->currentIndex() != 0)
+        w.btn_sizes->click();
+    w.page_sizes->name->setText(name);
+    w.page_sizes->ins_thick_mm->setValue(0.0);
+    for (int i = 0; i < 3; ++i)
+        w.btn_nav_next->click();
+}
+
+const QString NO_INSULATION =
+    QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются");
+
+} // namespace
+
+void TestMainWindow::uninsulated_segment_shows_no_heat_loss() {
+    Workspace ws;
+    MainWindow& w = ws.w;
+    BoxAnswerer boxes;
+    add_uninsulated(w, "Голая");
+    // Shown like a segment without a solution, without a heat loss that could pass for one.
+    QCOMPARE(w.segments.size(), std::size_t(1));
+    QCOMPARE(w.stack->currentIndex(), 3);
+    QCOMPARE(w.result_panel->metrics_labels.at("loss")->text(), QString("— Вт"));
+    QCOMPARE(w.result_panel->metrics_labels.at("loss_lin")->text(), QString("— Вт/м"));
+    QCOMPARE(w.result_panel->metrics_labels.at("cable")->text(), QString("—"));
+    QCOMPARE(w.result_panel->metrics_labels.at("sections")->text(), QString("0"));
+    QCOMPARE(w.result_panel->opt_value->text(), NO_INSULATION);
+    QCOMPARE(w.ttr_table->table->rowCount(), 0);
+    QVERIFY(w.btn_how_obtained->isEnabled());
+    QCOMPARE(boxes.titles(), QString());
+
+    // Thin insulation is calculated as before.
+    add_via_pages(w, "Тонкая");
+    QVERIFY(w.result_panel->metrics_labels.at("loss")->text() != QString("— Вт"));
+    QVERIFY(w.ttr_table->table->rowCount() > 0);
+}
+
+void TestMainWindow::all_segment_exports_name_the_left_out_data() {
+    QTest::addColumn<int>("button"); // 1 TTR, 2 specification
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("with_bare");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("ttr") << 1 << "Все участки" << true << "Сводный ТТР сохранён:\n";
+    QTest::newRow("specification")
+        << 2 << "Все участки" << true << "Сводная спецификация сохранена:\n";
+    QTest::newRow("specification of the selected")
+        << 2 << "Только выбранный" << true << "Файл спецификации сохранён:\n";
+    QTest::newRow("ttr, nothing left out")
+        << 1 << "Все участки" << false << "Сводный ТТР сохранён:\n";
+}
+
+void TestMainWindow::all_segment_exports_name_the_left_out() {
+    QFETCH(int, button);
+    QFETCH(QString, choice);
+    QFETCH(bool, with_bare);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    Workspace ws;
+    MainWindow& w = ws.w;
+    add_via_pages(w, "Линия 1");
+    add_via_pages(w, "Линия 2");
+    // The last one added is the one selected.
+    if (with_bare)
+        add_uninsulated(w, "Голая");
+    const QString file = dir.filePath("out.xlsx");
+    ws.ui->answers = {file};
+    BoxAnswerer boxes({choice, "OK"});
+    QPushButton* buttons[] = {nullptr, w.btn_download_ttr, w.btn_download_spec};
+    buttons[button]->click();
+    QCOMPARE(boxes.titles().section('|', 1), QString("Успех"));
+    const QString left_out = with_bare ? "\n\nНе вошли участки без решения:\n«Голая» — без "
+                                         "теплоизоляции теплопотери по этой методике не "
+                                         "рассчитываются"
+                                       : QString();
+    QCOMPARE(boxes.boxes.back().text, saved + file + left_out);
+    QVERIFY(QFile::exists(file));
 }
 
 QTEST_MAIN(TestMainWindow)

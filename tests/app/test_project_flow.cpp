@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -140,6 +141,7 @@ class TestProjectFlow : public QObject {
     void bad_files_refused_data();
     void bad_files_refused();
     void failed_save_reported();
+    void pasted_names_save_and_reopen();
     void edit_under_way_is_not_saved();
     void file_changed_on_disk_asks();
     void recent_projects();
@@ -241,7 +243,7 @@ void TestProjectFlow::unsaved_changes_question() {
     const QString other = file("Другой.fervandix");
     project::Project other_project;
     other_project.roofs.push_back(roof("Чужая кровля"));
-    QVERIFY(project::save_project_file(other.toStdString(), other_project).ok());
+    QVERIFY(!project::save_project_file(other.toStdString(), other_project));
 
     Controller ctl;
     ctl.c.open_workspace("pipes");
@@ -361,6 +363,54 @@ void TestProjectFlow::failed_save_reported() {
     QVERIFY(AppController::recent_projects().isEmpty());
 }
 
+// Names pasted with every control character the project reader refuses: the windows take them
+// in a form the file keeps, so saving works and the project opens with the same names.
+void TestProjectFlow::pasted_names_save_and_reopen() {
+    QString controls;
+    for (char16_t c = 0; c < 0xA0; ++c) {
+        if (c < 0x20 || c >= 0x7F)
+            controls += QChar(c);
+    }
+    const auto paste = [](QLineEdit* field, const QString& text) {
+        field->clear();
+        QGuiApplication::clipboard()->setText(text);
+        field->paste();
+    };
+    const QString path = file("Вставка.fervandix");
+    Controller ctl;
+    ctl.c.open_workspace("pipes");
+    MainWindow* pipes = ctl.pipes();
+    pipes->btn_sizes->click();
+    paste(pipes->page_sizes->name, "Линия 7\tподача");
+    for (int i = 0; i < 3; ++i)
+        pipes->btn_nav_next->click();
+    pipes->segment_list->btn_new->click();
+    paste(pipes->page_sizes->name, "Все" + controls + "знаки");
+    for (int i = 0; i < 3; ++i)
+        pipes->btn_nav_next->click();
+    ctl.c.open_workspace("roof");
+    RoofMainWindow* roofs = ctl.roofs();
+    roofs->goto_page(0);
+    paste(roofs->sizes_page->name, "Кровля\r\nсевер\u0085");
+    QVERIFY(roofs->calculate());
+
+    const QStringList pipe_names{"Линия 7 подача", "Все      знаки"};
+    ctl.files << path;
+    QVERIFY(ctl.c.save_project());
+    QCOMPARE(ctl.ui->calls.size(), 0);
+    QVERIFY(!ctl.c.session().is_modified());
+
+    Controller fresh;
+    QVERIFY(fresh.c.open_project_file(path));
+    QVERIFY(fresh.c.session().project == ctl.c.session().project);
+    QStringList reopened;
+    for (const auto& seg : fresh.c.session().project.pipes)
+        reopened << QString::fromStdString(seg.name);
+    QCOMPARE(reopened, pipe_names);
+    QCOMPARE(QString::fromStdString(fresh.c.session().project.roofs.at(0).name),
+             QString("Кровля север"));
+}
+
 void TestProjectFlow::edit_under_way_is_not_saved() {
     const QString path = file("Правка.fervandix");
     Controller ctl;
@@ -395,7 +445,7 @@ void TestProjectFlow::file_changed_on_disk_asks() {
         theirs.pipes.push_back(ctl.c.session().project.pipes.front());
         theirs.pipes.front().name = "Их";
         QTest::qWait(20);
-        QVERIFY(project::save_project_file(path.toStdString(), theirs).ok());
+        QVERIFY(!project::save_project_file(path.toStdString(), theirs));
         const QByteArray their_bytes = read_all(path);
         add_pipe(*ctl.pipes(), "B", 10000.0);
         BoxAnswerer boxes({answer});

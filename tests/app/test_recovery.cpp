@@ -75,10 +75,13 @@ bool accept_disclaimer() {
 void add_segment(QMainWindow* window, const QString& name) {
     if (QAbstractButton* fresh = button(window, QStringLiteral("Новый")))
         fresh->click();
+    // Inserted as a paste or a drop inserts, so that the field's own rules apply.
     for (auto* edit : window->findChildren<QLineEdit*>()) {
         if (edit->isVisible() && (edit->placeholderText().startsWith(QStringLiteral("Напр.")) ||
-                                  edit->placeholderText().startsWith(QStringLiteral("Введите"))))
-            edit->setText(name);
+                                  edit->placeholderText().startsWith(QStringLiteral("Введите")))) {
+            edit->clear();
+            edit->insert(name);
+        }
     }
     for (int i = 0; i < 4; ++i) {
         if (QAbstractButton* done = button(window, QStringLiteral("Завершить и рассчитать"))) {
@@ -317,6 +320,8 @@ class TestRecovery : public QObject {
     void two_instances_keep_their_own();
     void damaged_autosave_is_set_aside();
     void edit_under_way_is_not_autosaved();
+    void names_with_control_characters_recover_data();
+    void names_with_control_characters_recover();
 };
 
 void TestRecovery::killed_then_offered_data() {
@@ -463,6 +468,37 @@ void TestRecovery::edit_under_way_is_not_autosaved() {
     QCOMPARE(run_to_end(*again, status),
              (QStringList{"row Цех — TIME — 2 участка",
                           "workspace fervandix::ui::MainWindow Старая|Новая «Цех» unsaved"}));
+}
+
+void TestRecovery::names_with_control_characters_recover_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("pipes") << "pipes"
+                           << "MainWindow";
+    QTest::newRow("roof") << "roof"
+                          << "RoofMainWindow";
+}
+
+// Names pasted with control characters (a spreadsheet cell, a copied line) are autosaved in a
+// form the reader takes: the next start offers them instead of setting the file aside.
+void TestRecovery::names_with_control_characters_recover() {
+    QFETCH(QString, mode);
+    QFETCH(QString, window);
+    Home home;
+    const QStringList typed{QStringLiteral("Линия 7\tподача"), QStringLiteral("Ввод\r\nцеха\x07"),
+                            QStringLiteral("Узел\x1b\x7f") + QChar(0x85) + QChar(0x9f) + "3"};
+    const QStringList names{"Линия 7 подача", "Ввод цеха", "Узел 3"};
+    const QString file = add_and_kill(home, {mode, typed.join(',')}, names);
+    QVERIFY2(file.endsWith(".autosave"), qPrintable(file));
+
+    auto p = home.start({"recover", "restore"});
+    int status = 0;
+    QCOMPARE(run_to_end(*p, status),
+             (QStringList{"row Без названия — TIME — 3 участка",
+                          "workspace fervandix::ui::" + window + " " + names.join('|') +
+                              " «Без названия» unsaved"}));
+    QCOMPARE(status, 7);
+    QVERIFY(home.files(QStringLiteral("повреждено-*.autosave")).isEmpty());
 }
 
 int main(int argc, char** argv) {

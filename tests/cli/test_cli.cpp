@@ -37,6 +37,7 @@ class TestCli : public QObject {
     void explain_adds_the_trace_data();
     void explain_adds_the_trace();
     void help_lists_the_steps();
+    void uninsulated_pipe_is_a_result_without_solution();
 };
 
 namespace {
@@ -517,6 +518,32 @@ void TestCli::explain_adds_the_trace() {
     const auto& failing = traced["pipes"][1]["trace"];
     QCOMPARE(failing.back()["step"].get<std::string>(), std::string("failure"));
     QCOMPARE(failing.back()["values"]["loss"].get<double>(), out["pipes"][1]["loss"].get<double>());
+}
+
+void TestCli::uninsulated_pipe_is_a_result_without_solution() {
+    // Thickness 0 is a valid input: the project is not refused, the segment has no solution.
+    const std::string project =
+        "{\"pipes\": [{\"name\": \"Линия\"}, {\"name\": \"Голая\", \"ins_thick_mm\": 0}]}";
+    for (const QStringList& args :
+         {QStringList{"calc", "-"}, QStringList{"calc", "--explain", "-"}}) {
+        const RunOutput run = run_cli(args, project);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(qs(run.err), QString());
+        const auto out = nlohmann::json::parse(run.out);
+        QCOMPARE(out["pipes"][0]["success"].get<bool>(), true);
+        const auto& bare = out["pipes"][1];
+        QCOMPARE(bare["success"].get<bool>(), false);
+        QCOMPARE(qs(bare["cable_mark"].get<std::string>()), QString("err"));
+        QCOMPARE(qs(bare["formatted_cable"].get<std::string>()), QString("—"));
+        QCOMPARE(bare["sections"].get<int>(), 0);
+        QCOMPARE(bare["length_total"].get<double>(), 0.0);
+        QCOMPARE(qs(bare["opt_note"].get<std::string>()),
+                 QString("Без теплоизоляции теплопотери по этой методике не рассчитываются"));
+        if (args.contains("--explain")) {
+            QCOMPARE(bare["trace"].size(), std::size_t{1});
+            QCOMPARE(qs(bare["trace"][0]["step"].get<std::string>()), QString("failure"));
+        }
+    }
 }
 
 void TestCli::help_lists_the_steps() {

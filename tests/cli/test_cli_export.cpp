@@ -46,6 +46,7 @@ class TestCliExport : public QObject {
     void example_project();
     void refused_data();
     void refused();
+    void left_out_segments_are_named();
     void help_names_the_command();
 };
 
@@ -94,6 +95,29 @@ void TestCliExport::example_project() {
         QCOMPARE(rows[1].toArray()[1].toArray()[0].toObject()["text"].toString(),
                  QFileInfo(expected[i]).completeBaseName().section(QStringLiteral(" – "), 1));
     }
+}
+
+void TestCliExport::left_out_segments_are_named() {
+    QTemporaryDir cwd;
+    // No insulation, and a pipe no cable covers: neither gets rows in the table or the
+    // specification, which is said on standard error while the export succeeds.
+    QVERIFY(write_text(cwd.filePath("p.json"),
+                       R"({"pipes": [{"name": "Линия 1"}, {"name": "Голая", "ins_thick_mm": 0},
+                           {"name": "Без решения", "diameter_mm": 530, "length_mm": 50000,
+                            "ins_thick_mm": 40, "t_req": 5, "t_prod_max": 50,
+                            "t_env_min": -50, "t_exposure_max": 80, "spiral_k_max": 1.5}]})"));
+    const Run run = run_cli({"export", "p.json", "--out", "out"}, cwd.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QStringLiteral("pipes[1]: участок «Голая» не вошёл в ТТР и спецификацию — "
+                                     "без теплоизоляции теплопотери по этой методике не "
+                                     "рассчитываются\n"
+                                     "pipes[2]: участок «Без решения» не вошёл в ТТР и "
+                                     "спецификацию — не удалось подобрать решение\n"));
+    QCOMPARE(run.out.count('\n'), qsizetype(5));
+    const auto ttr = read_back::sheet(cwd.filePath("out/ТТР – Линия 1,Голая,Без решения.xlsx"));
+    QVERIFY2(ttr.error.isEmpty(), qPrintable(ttr.error));
+    QCOMPARE(ttr["C3"].toString(), QStringLiteral("1.1"));
+    QVERIFY(ttr.is_empty("C4"));
 }
 
 void TestCliExport::refused_data() {

@@ -1,4 +1,5 @@
 #include "models/calculation.h"
+#include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
 #include <QtTest>
@@ -87,6 +88,8 @@ class TestCalculation : public QObject {
     void perform_data();
     void perform();
     void failure_result_reports_the_loss();
+    void uninsulated_pipe_is_refused_data();
+    void uninsulated_pipe_is_refused();
     void sections_describe_one_section();
 
     void optimisation_note_data();
@@ -527,6 +530,48 @@ void TestCalculation::failure_result_reports_the_loss() {
     QCOMPARE(exact(r.metrics.q_lin), QString("147.4905663356716"));
     QCOMPARE(qs(r.metrics.mark), QString("err"));
     QVERIFY(!r.metrics.length_cable.has_value());
+}
+
+void TestCalculation::uninsulated_pipe_is_refused_data() {
+    QTest::addColumn<Segment>("seg");
+    QTest::addColumn<bool>("refused");
+    const Segment d = defaults();
+    // The formula would give 0 W and a cable; a bare pipe loses the most heat.
+    QTest::newRow("no insulation") << d.with({.ins_thick_mm = 0.0}) << true;
+    QTest::newRow("no insulation, long hot pipe")
+        << d.with({.length_mm = 500000.0, .ins_thick_mm = 0.0, .t_req = 60.0}) << true;
+    QTest::newRow("negative thickness") << d.with({.ins_thick_mm = -5.0}) << true;
+    QTest::newRow("a tenth of a millimetre is calculated")
+        << d.with({.ins_thick_mm = 0.1}) << false;
+    QTest::newRow("defaults are calculated") << d << false;
+}
+
+void TestCalculation::uninsulated_pipe_is_refused() {
+    QFETCH(Segment, seg);
+    QFETCH(bool, refused);
+    const models::CalcResult r = perform_calculation(seg);
+    QCOMPARE(calculation::refusal_reason(seg).has_value(), refused);
+    if (!refused) {
+        QVERIFY(r.loss > 0.0);
+        QVERIFY(qs(r.opt_note) != qs(std::string(calculation::NO_INSULATION_NOTE)));
+        return;
+    }
+    // Reported like a segment without a solution: nothing chosen, nothing summed, the reason as
+    // the note, and no heat loss that could pass for a figure.
+    models::CalcResult expected;
+    expected.success = false;
+    expected.cable_mark = "err";
+    expected.formatted_cable = "—";
+    expected.opt_note = "Без теплоизоляции теплопотери по этой методике не рассчитываются";
+    expected.seg_used = seg;
+    expected.metrics.mark = "err";
+    expected.metrics.thr = std::string("err");
+    QVERIFY(r == expected);
+    // The entry of the windows and the tool passes it on as a result, not as an error: the
+    // project stays valid and the other segments are calculated.
+    const auto safe = models::calculate_pipe(seg);
+    QVERIFY(safe.ok());
+    QVERIFY(*safe.result == expected);
 }
 
 void TestCalculation::sections_describe_one_section() {

@@ -21,6 +21,8 @@ class TestConstants : public QObject {
     void catalogue_is_complete();
     void start_current_follows_length_table();
     void ordered_tables();
+    void forced_exposure_chains_data();
+    void forced_exposure_chains();
     void style_sheets_are_well_formed();
 };
 
@@ -172,6 +174,36 @@ void TestConstants::ordered_tables() {
         QVERIFY(curve.band_count >= 1 && curve.band_count <= 3);
         QCOMPARE(curve.bands[curve.band_count - 1].upper, config::NO_UPPER);
     }
+}
+
+void TestConstants::forced_exposure_chains_data() {
+    QTest::addColumn<QString>("first_family");
+    QTest::addColumn<QString>("chain");
+    QTest::newRow("KRL") << "KRL"
+                         << "91 136 216";
+    QTest::newRow("KRM") << "KRM"
+                         << "136 216";
+    QTest::newRow("KRN") << "KRN"
+                         << "216";
+    QTest::newRow("KRP") << "KRP"
+                         << "216";
+    // No family takes a section steamed out above KRT's limit.
+    QTest::newRow("KRT") << "KRT"
+                         << "";
+}
+
+// The raised exposures tried after the first admitted family: one step above each later limit,
+// KRN and KRP sharing theirs.
+void TestConstants::forced_exposure_chains() {
+    QFETCH(QString, first_family);
+    QFETCH(QString, chain);
+    const config::Family* family = config::find_family(first_family.toStdString());
+    QVERIFY(family != nullptr);
+    QStringList got;
+    for (const double t : config::forced_exposure_chain(*family)) {
+        got << QString::number(t, 'g', 17);
+    }
+    QCOMPARE(got.join(' '), chain);
 }
 
 void TestConstants::style_sheets_are_well_formed() {

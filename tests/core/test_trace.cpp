@@ -98,9 +98,12 @@ class TestTrace : public QObject {
     void defaults_exclude_krl_and_choose_10krm();
     void split_reports_the_decisive_counts();
     void failing_segment_names_a_reason_for_every_alternative();
+    void uninsulated_pipe_says_why_it_is_not_calculated();
     void roof_trace_carries_the_result_data();
     void roof_trace_carries_the_result();
     void drainage_reports_every_run();
+    void breakers_beyond_the_largest_nominal_data();
+    void breakers_beyond_the_largest_nominal();
     void values_are_formatted_for_the_reader_data();
     void values_are_formatted_for_the_reader();
     void safe_calculation_passes_the_sink();
@@ -286,6 +289,23 @@ void TestTrace::failing_segment_names_a_reason_for_every_alternative() {
     QVERIFY(*base->number("length_cable") > *base->number("limit"));
 }
 
+void TestTrace::uninsulated_pipe_says_why_it_is_not_calculated() {
+    trace::TraceSink sink;
+    const models::CalcResult r =
+        calculation::perform_calculation(defaults().with({.ins_thick_mm = 0.0}), &sink);
+    QVERIFY(!r.success);
+    check_well_formed(sink);
+    // No heat loss, family or split is worked out: the one step says why.
+    QCOMPARE(sink.steps().size(), std::size_t{1});
+    const TraceStep& step = sink.steps().front();
+    QCOMPARE(step.step, Step::Failure);
+    QCOMPARE(step.number("ins_thick_mm"), std::optional(0.0));
+    QCOMPARE(step.text_of("opt_note"), std::optional(r.opt_note));
+    QCOMPARE(step.text_of("cable_mark"), std::optional<std::string>("err"));
+    QVERIFY(qs(trace::render_text(step))
+                .endsWith("Без теплоизоляции теплопотери по этой методике не рассчитываются."));
+}
+
 void TestTrace::roof_trace_carries_the_result_data() {
     QTest::addColumn<models::RoofSegment>("seg");
     QTest::newRow("roof") << models::RoofSegment{
@@ -350,6 +370,43 @@ void TestTrace::drainage_reports_every_run() {
     QCOMPARE(total[0]->text_of("mark"), std::optional(agg.mark));
     QCOMPARE(total[0]->number("breaker"), std::optional<double>(agg.breaker));
     QCOMPARE(exact(total[0]->number("power_start_kw")), exact(agg.power_start_kw));
+}
+
+void TestTrace::breakers_beyond_the_largest_nominal_data() {
+    QTest::addColumn<models::RoofSegment>("seg");
+    QTest::addColumn<int>("by_current");
+    QTest::addColumn<int>("breakers");
+    QTest::addColumn<bool>("more_than_the_current_needs");
+    QTest::newRow("152 A") << models::RoofSegment{.width_mm = 1000.0,
+                                                  .length_mm = 50000.0,
+                                                  .temp_lower = -5.0}
+                           << 2 << 2 << false;
+    QTest::newRow("457 A at -60 °C")
+        << models::RoofSegment{.width_mm = 1000.0, .length_mm = 50000.0, .temp_lower = -60.0} << 5
+        << 8 << true;
+}
+
+void TestTrace::breakers_beyond_the_largest_nominal() {
+    QFETCH(models::RoofSegment, seg);
+    QFETCH(int, by_current);
+    QFETCH(int, breakers);
+    QFETCH(bool, more_than_the_current_needs);
+    trace::TraceSink sink;
+    const auto r = std::get<models::RoofResultA>(roof_calculation::perform_calculation(seg, &sink));
+    check_well_formed(sink);
+    const auto breaker = steps_of(sink, Step::RoofBreaker);
+    QCOMPARE(breaker.size(), std::size_t{1});
+    QCOMPARE(breaker[0]->number("breaker"), std::optional(100.0));
+    QCOMPARE(breaker[0]->number("by_current"), std::optional<double>(by_current));
+    QCOMPARE(breaker[0]->number("breakers"), std::optional<double>(breakers));
+    QCOMPARE(r.sections_per_breaker.size(), std::size_t(breakers));
+    QVERIFY(*breaker[0]->number("current") > 100.0);
+    // The share is the one the note gives.
+    const auto share = breaker[0]->text_of("share");
+    QVERIFY(share.has_value());
+    QVERIFY(qs(r.opt_note).endsWith(qs(*share)));
+    QCOMPARE(qs(trace::render_text(*breaker[0])).contains("не делятся"),
+             more_than_the_current_needs);
 }
 
 void TestTrace::values_are_formatted_for_the_reader_data() {

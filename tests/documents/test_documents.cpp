@@ -5,6 +5,7 @@
 
 #include "documents/export_common.h"
 #include "documents/file_names.h"
+#include "documents/left_out.h"
 #include "documents/questionnaire.h"
 #include "documents/roof_specification.h"
 #include "documents/sheet_functions.h"
@@ -64,7 +65,7 @@ QString save(ooxml::Workbook& workbook, const QTemporaryDir& dir, const QString&
 }
 
 ooxml::Workbook open_asset(const char* name) {
-    auto wb = ooxml::Workbook::open_file((ASSETS / documents::path_from_utf8(name)).string());
+    auto wb = ooxml::Workbook::open_file((ASSETS / fileio::path_from_utf8(name)).string());
     if (!wb.ok())
         qFatal("cannot open the shipped form %s", name);
     return std::move(wb).value();
@@ -103,6 +104,7 @@ class TestDocuments : public QObject {
     void ttr_all_without_usable_segment_clears_sample_row();
     void ttr_unknown_mark_fails();
     void ttr_table_rows_on_screen();
+    void segments_left_out_are_named();
     void blank_fallbacks();
 
     void pipe_spec_quantities();
@@ -114,6 +116,7 @@ class TestDocuments : public QObject {
     void roof_quantities();
     void roof_spec_failures_warn_and_skip();
     void roof_spec_in_shipped_form();
+    void roof_spec_lists_the_breakers_of_heavy_runs();
 
     void questionnaire_values_data();
     void questionnaire_values();
@@ -380,6 +383,44 @@ void TestDocuments::ttr_table_rows_on_screen() {
     QVERIFY(!rows[0].success);
 }
 
+void TestDocuments::segments_left_out_are_named() {
+    const Segment fine = pipe("Линия 1");
+    // A spiral factor above 1.0 rules out more strands, and nothing else covers this loss.
+    const Segment unsolvable = models::default_segment("Линия 2").with({.diameter_mm = 530.0,
+                                                                        .length_mm = 50000.0,
+                                                                        .ins_thick_mm = 40.0,
+                                                                        .t_req = 5.0,
+                                                                        .t_prod_max = 50.0,
+                                                                        .t_env_min = -50.0,
+                                                                        .t_exposure_max = 80.0,
+                                                                        .spiral_k_max = 1.5});
+    const Segment bare = pipe("Линия 3").with({.ins_thick_mm = 0.0});
+    const Segment given = pipe("Линия 4");
+    const std::vector<Segment> segments{fine, unsolvable, bare, given};
+    // The last one comes with its result, the others are calculated.
+    const std::vector<std::optional<CalcResult>> results{std::nullopt, std::nullopt, std::nullopt,
+                                                         result_for(given, 2, "err")};
+    const auto left_out = documents::left_out_segments(segments, results);
+    QCOMPARE(left_out.size(), std::size_t(3));
+    QCOMPARE(left_out[0], (documents::LeftOut{1, "Линия 2", "не удалось подобрать решение"}));
+    QCOMPARE(left_out[1], (documents::LeftOut{
+                              2, "Линия 3",
+                              "без теплоизоляции теплопотери по этой методике не рассчитываются"}));
+    QCOMPARE(left_out[2].index, std::size_t(3));
+    QCOMPARE(QString::fromStdString(documents::left_out_text(left_out[0])),
+             QStringLiteral("«Линия 2» — не удалось подобрать решение"));
+
+    // Exactly these have no rows in the calculation table.
+    auto built = documents::build_ttr_all(segments, results, ASSETS);
+    QVERIFY(built.ok());
+    auto& sheet = built.document->active_sheet();
+    int row = documents::TTR_FIRST_ROW;
+    for (; !text_of(sheet.value(row, 3)).isEmpty(); ++row)
+        QVERIFY(text_of(sheet.value(row, 3)).startsWith("1."));
+    QVERIFY(row > documents::TTR_FIRST_ROW);
+    QVERIFY(documents::left_out_segments({fine}, {}).empty());
+}
+
 void TestDocuments::blank_fallbacks() {
     QTemporaryDir no_assets;
     QTemporaryDir dir;
@@ -622,6 +663,36 @@ void TestDocuments::roof_spec_in_shipped_form() {
     QCOMPARE(sheet["D8"].toString(), QStringLiteral("ПЛ-4003"));
     QCOMPARE(sheet["B16"].toString(), QStringLiteral("ИТОГО по разделу №1 с НДС:"));
     QCOMPARE(sheet["C27"].toString(), QStringLiteral("ИТОГО с НДС по разделу №2 с НДС"));
+}
+
+void TestDocuments::roof_spec_lists_the_breakers_of_heavy_runs() {
+    // 152 A of starting current: two 100 A breakers with four of the eight sections each.
+    const RoofSegment heavy{
+        .name = "Большая", .width_mm = 1000, .length_mm = 50000, .temp_lower = -5};
+    const RoofSegment light{.name = "Малая", .width_mm = 500, .length_mm = 10000, .temp_lower = -5};
+    const auto q = documents::count_roof_specification({light, heavy});
+    QCOMPARE(q.several_breakers.size(), std::size_t(1));
+    QCOMPARE(q.several_breakers[0].name, std::string("Большая"));
+    QCOMPARE(q.several_breakers[0].sections_per_breaker, (std::vector<int>{4, 4}));
+
+    auto built = documents::build_roof_specification({light, heavy}, ASSETS);
+    QVERIFY(built.ok());
+    QTemporaryDir dir;
+    const auto sheet = read_back::sheet(save(*built.document, dir, "roof.xlsx"));
+    QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+    // Both roofs take one mark, so the breakers open the section of further items.
+    QCOMPARE(sheet["B29"].toInt(), 1);
+    QCOMPARE(sheet["C29"].toString(),
+             QStringLiteral("Автоматический выключатель для участка «Большая»: 2 автомата по "
+                            "100 А, по 4 секц. на каждый"));
+    QCOMPARE(sheet["F29"].toString(), QStringLiteral("шт."));
+    QCOMPARE(sheet["G29"].toInt(), 2);
+    QVERIFY(sheet.is_empty("C30"));
+
+    // Without a heavy run the section stays empty.
+    const auto light_only = documents::count_roof_specification({light});
+    QVERIFY(light_only.several_breakers.empty());
+    QVERIFY(documents::roof_specification_items(light_only).section3.empty());
 }
 
 void TestDocuments::questionnaire_values_data() {

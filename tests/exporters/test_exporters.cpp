@@ -4,6 +4,7 @@
 #include "fake_export_ui.h"
 
 #include "../documents/read_back.h"
+#include "../fileio/refusing_disk.h"
 
 #include "exporters/docx_exporter.h"
 #include "exporters/excel_exporter.h"
@@ -33,6 +34,8 @@ using models::CalcResult;
 using models::RoofSegment;
 using models::Segment;
 
+Q_DECLARE_METATYPE(Refusal)
+
 namespace {
 
 const QString SAVE_ERROR = QStringLiteral("Ошибка сохранения");
@@ -56,18 +59,8 @@ Segment pipe(const std::string& name) {
     return models::default_segment(name);
 }
 
-bool write_text(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The unprivileged half of the locked-file case: exports into `path` through a scripted dialog
-// and prints the outcome and the boxes, one per line.
+// The child half of refused_destination: exports into `path` through a scripted dialog and
+// prints the outcome, the boxes one per line, and what the folder holds afterwards.
 int export_into(const char* path) {
     auto ui = std::make_shared<FakeExportUi>();
     ui->answers << QString::fromUtf8(path);
@@ -81,6 +74,7 @@ int export_into(const char* path) {
             std::cout << call.kind.toStdString() << "|" << call.title.toStdString() << "|"
                       << call.text.toStdString() << "\n";
     }
+    std::cout << folder_report(QString::fromUtf8(path)).toStdString();
     return 0;
 }
 
@@ -101,8 +95,8 @@ class TestExporters : public QObject {
     void failures_before_saving();
     void roof_failure_warns_and_goes_on();
     void save_failure_reason();
-    void locked_destination_data();
-    void locked_destination();
+    void refused_destination_data();
+    void refused_destination();
     void real_dialog_and_box();
 
   private:
@@ -300,52 +294,37 @@ void TestExporters::save_failure_reason() {
                                          path + "»: нет такого файла или папки");
 }
 
-void TestExporters::locked_destination_data() {
-    QTest::addColumn<int>("directory_mode");
-    QTest::addColumn<int>("file_mode");
-    const bool as_root = ::geteuid() == 0;
-    QTest::newRow("read-only file") << (as_root ? 0x7777 : 0x7755) << 0x4444;
-    QTest::newRow("read-only folder") << (as_root ? 0x7755 : 0x5555) << 0x6644;
+void TestExporters::refused_destination_data() {
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("box"); // "%1" stands for the file
+    const QString reason = "Не удалось сохранить файл:\nне удалось записать файл «%1»: ";
+    QTest::newRow("held by another program")
+        << Refusal::HeldFile
+        << "Не удалось сохранить файл, так как он открыт в другой программе.\nЗакройте файл и "
+           "повторите попытку.";
+    QTest::newRow("read-only file")
+        << Refusal::ReadOnlyFile << reason + "нет прав на запись в этот файл";
+    QTest::newRow("read-only folder")
+        << Refusal::ReadOnlyFolder << reason + "нет прав на запись в эту папку";
+    QTest::newRow("read-only disk")
+        << Refusal::ReadOnlyDisk << reason + "диск доступен только для чтения";
+    QTest::newRow("full disk") << Refusal::FullDisk << reason + "на диске нет места";
 }
 
-// A file another program holds or its owner protected: the locked-file message, (false, ""),
-// and the old file as it was.
-void TestExporters::locked_destination() {
-    QFETCH(int, directory_mode);
-    QFETCH(int, file_mode);
+// A destination the disk refuses: the "open in another program" words only for a file another
+// program holds, what really happened otherwise; (false, "") and the old file as it was.
+void TestExporters::refused_destination() {
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, box);
     QTemporaryDir dir;
     const QString path = dir.filePath("ТТР – занят.xlsx");
-    QVERIFY(write_text(path, "old content"));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions::fromInt(file_mode)));
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(directory_mode)));
-    QString report;
-    if (::geteuid() == 0) {
-        // Root ignores permission bits: the export runs as "nobody" from a copy it can reach.
-        QTemporaryDir bin_dir;
-        const QString program = bin_dir.filePath("test_exporters");
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-        QVERIFY(QFile::setPermissions(bin_dir.path(), QFileDevice::Permissions::fromInt(0x7755)));
-        QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions::fromInt(0x7755)));
-        QProcess child;
-        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program,
-                                "--export-into", path});
-        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
-            child.exitCode() != 0)
-            QSKIP("cannot run the export as an unprivileged user");
-        report = QString::fromUtf8(child.readAllStandardOutput());
-    } else {
-        std::stringstream out;
-        auto* old = std::cout.rdbuf(out.rdbuf());
-        export_into(path.toUtf8().constData());
-        std::cout.rdbuf(old);
-        report = QString::fromStdString(out.str());
-    }
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(0x7700)));
-    QCOMPARE(report, QStringLiteral("false\n\ncritical|Ошибка сохранения|Не удалось сохранить "
-                                    "файл, так как он открыт в другой программе.\nЗакройте "
-                                    "файл и повторите попытку.\n"));
-    QCOMPARE(read_all(path), QByteArray("old content"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    const auto report = run_refused(refusal, dir.path(), "ТТР – занят.xlsx", "old content",
+                                    {"--export-into", path});
+    if (!report)
+        QSKIP("this machine cannot stage the refusal");
+    QCOMPARE(*report, "false\n\ncritical|Ошибка сохранения|" +
+                          (box.contains("%1") ? box.arg(path) : box) +
+                          "\ncontent: old content\nentries: 1\n");
 }
 
 // The Qt dialog and box, driven by timers that find them among the top-level widgets.

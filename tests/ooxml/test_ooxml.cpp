@@ -1,5 +1,4 @@
 #include "ooxml/document.h"
-#include "ooxml/file_io.h"
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
 
@@ -17,6 +16,9 @@
 #include <tuple>
 
 using namespace fervandix::ooxml;
+using fervandix::fileio::ErrorKind;
+
+Q_DECLARE_METATYPE(fervandix::fileio::ErrorKind)
 
 namespace {
 
@@ -1027,16 +1029,15 @@ void TestOoxml::save_with_unicode_name_replaces_atomically() {
 
 void TestOoxml::save_failures_data() {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing directory") << "missing/out.xlsx"
-                                       << "No such file or directory";
-    QTest::newRow("target is a directory") << "folder"
-                                           << "Is a directory";
+    QTest::addColumn<ErrorKind>("kind");
+    QTest::newRow("missing directory") << "missing/out.xlsx" << ErrorKind::NotFound;
+    QTest::newRow("target is a directory") << "folder" << ErrorKind::IsFolder;
 }
 
+// A file the disk refuses carries the file layer's error, whose kind the caller reads.
 void TestOoxml::save_failures() {
     QFETCH(QString, target);
-    QFETCH(QString, reason);
+    QFETCH(ErrorKind, kind);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("folder"));
     const std::string path = dir.filePath(target).toStdString();
@@ -1044,19 +1045,25 @@ void TestOoxml::save_failures() {
     QVERIFY(blank.ok());
     const Status status = blank.value().save_to_file(path);
     QVERIFY(!status.ok());
-    QCOMPARE(status.error().kind, ErrorKind::Other);
-    const QString message = QString::fromStdString(status.error().message);
-    QVERIFY2(message.contains(reason) && message.contains(QString::fromStdString(path)),
-             qPrintable(message));
+    QVERIFY(status.error().file.has_value());
+    QCOMPARE(status.error().file->kind, kind);
+    QCOMPARE(status.error().file->path, path);
+    QCOMPARE(status.error().message, fervandix::fileio::message(*status.error().file));
     auto missing = Workbook::open_file(dir.filePath("nothing.xlsx").toStdString());
     QVERIFY(!missing.ok());
-    QVERIFY(QString::fromStdString(missing.error().message).contains("No such file"));
+    QVERIFY(missing.error().file.has_value());
+    QCOMPARE(missing.error().file->kind, ErrorKind::NotFound);
+    // A package that is no workbook is not a file error.
+    QVERIFY(write_bytes(dir.filePath("not.xlsx"), "not a zip"));
+    auto damaged = Workbook::open_file(dir.filePath("not.xlsx").toStdString());
+    QVERIFY(!damaged.ok());
+    QVERIFY(!damaged.error().file.has_value());
 }
 
 namespace {
 
 // The unprivileged half of save_without_write_permission: saves a blank workbook to the path
-// and reports the outcome through the exit status.
+// and reports the outcome through the exit status: 0 saved, 10 + the file layer's kind, or 2.
 int save_into(const char* path) {
     auto blank = Workbook::blank("ТТР");
     if (!blank.ok())
@@ -1065,7 +1072,7 @@ int save_into(const char* path) {
     if (status.ok())
         return 0;
     std::cout << status.error().message << std::endl;
-    return status.error().kind == ErrorKind::AccessDenied ? 1 : 2;
+    return status.error().file ? 10 + static_cast<int>(status.error().file->kind) : 2;
 }
 
 } // namespace
@@ -1073,17 +1080,21 @@ int save_into(const char* path) {
 void TestOoxml::save_without_write_permission_data() {
     QTest::addColumn<int>("directory_mode");
     QTest::addColumn<int>("file_mode");
+    QTest::addColumn<ErrorKind>("kind");
     // Root ignores permission bits: the save then runs as "nobody" in a child process, to whom
     // the root-owned directory and file are read-only as the modes say.
     const bool as_root = ::geteuid() == 0;
-    QTest::newRow("read-only directory") << (as_root ? 0x7755 : 0x5555) << 0x6644;
+    QTest::newRow("read-only directory")
+        << (as_root ? 0x7755 : 0x5555) << 0x6666 << ErrorKind::FolderDenied;
     // Renaming over the file would succeed, but its owner made it read-only.
-    QTest::newRow("read-only file") << (as_root ? 0x7777 : 0x7755) << 0x4444;
+    QTest::newRow("read-only file")
+        << (as_root ? 0x7777 : 0x7755) << 0x4444 << ErrorKind::FileDenied;
 }
 
 void TestOoxml::save_without_write_permission() {
     QFETCH(int, directory_mode);
     QFETCH(int, file_mode);
+    QFETCH(ErrorKind, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath("ТТР – занят.xlsx");
     QVERIFY(write_bytes(path, "old content"));
@@ -1104,7 +1115,7 @@ void TestOoxml::save_without_write_permission() {
         child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program,
                                 "--save-into", path});
         if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
-            child.exitCode() > 3)
+            child.exitCode() == 3 || child.exitCode() > 30)
             QSKIP("cannot run the save as an unprivileged user");
         outcome = child.exitCode();
         message = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
@@ -1112,10 +1123,10 @@ void TestOoxml::save_without_write_permission() {
         outcome = save_into(path.toUtf8().constData());
     }
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(0x7700)));
-    QVERIFY2(outcome == 1, qPrintable(QString::number(outcome) + " " + message));
+    QVERIFY2(outcome == 10 + static_cast<int>(kind),
+             qPrintable(QString::number(outcome) + " " + message));
     if (as_root)
-        QVERIFY2(message.contains("Permission denied") && message.contains(path),
-                 qPrintable(message));
+        QVERIFY2(message.contains(path), qPrintable(message));
     QFile old(path);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old content"));

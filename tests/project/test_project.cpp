@@ -5,6 +5,8 @@
 #include "project/json_writer.h"
 #include "project/project_file.h"
 
+#include "../fileio/refusing_disk.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +27,8 @@ using models::Segment;
 using project::Project;
 
 Q_DECLARE_METATYPE(fervandix::project::Project)
+Q_DECLARE_METATYPE(fervandix::fileio::ErrorKind)
+Q_DECLARE_METATYPE(Refusal)
 
 class TestProject : public QObject {
     Q_OBJECT
@@ -38,6 +42,7 @@ class TestProject : public QObject {
     void refused_files();
     void limits_are_inclusive();
     void save_refuses_what_would_not_open();
+    void save_without_write_permission_data();
     void save_without_write_permission();
 };
 
@@ -172,8 +177,8 @@ void TestProject::saved_and_opened() {
     QFETCH(Project, workspace);
     QTemporaryDir dir;
     const std::string path = dir.filePath("Цех №1.fervandix").toStdString();
-    const ooxml::Status saved = project::save_project_file(path, workspace);
-    QVERIFY2(saved.ok(), saved.ok() ? "" : saved.error().message.c_str());
+    const auto failure = project::save_project_file(path, workspace);
+    QVERIFY2(!failure, failure ? failure->message.c_str() : "");
 
     const project::ProjectReading opened = project::open_project_file(path);
     QCOMPARE(qlist(opened.errors), QStringList());
@@ -386,72 +391,66 @@ void TestProject::save_refuses_what_would_not_open() {
     QVERIFY(write_bytes(path, "old content"));
     Project p;
     p.pipes = {models::default_segment("Линия 1"), models::default_segment(repeated("ж", 201))};
-    const ooxml::Status saved = project::save_project_file(path.toStdString(), p);
-    QVERIFY(!saved.ok());
-    QCOMPARE(qs(saved.error().message),
+    const auto saved = project::save_project_file(path.toStdString(), p);
+    QVERIFY(saved.has_value());
+    QCOMPARE(qs(saved->message),
              QString("проект не записан: pipes[1].name: имя длиннее 200 знаков (201)"));
+    QVERIFY(!saved->file);
     QCOMPARE(read_bytes(path), QByteArray("old content"));
 
     // Into a folder that does not exist: the writer's reason, in Russian, naming the file.
     const QString nowhere = dir.filePath("нет/проект.fervandix");
-    const ooxml::Status failed = project::save_project_file(nowhere.toStdString(), Project{});
-    QVERIFY(!failed.ok());
-    QCOMPARE(failed.error().kind, ooxml::ErrorKind::Other);
-    QCOMPARE(qs(failed.error().message),
+    const auto failed = project::save_project_file(nowhere.toStdString(), Project{});
+    QVERIFY(failed.has_value());
+    QVERIFY(failed->file.has_value());
+    QCOMPARE(failed->file->kind, fileio::ErrorKind::NotFound);
+    QCOMPARE(qs(failed->message),
              "не удалось записать файл «" + nowhere + "»: нет такого файла или папки");
 }
 
 namespace {
 
-// The unprivileged half of save_without_write_permission: saves an empty project to the path
-// and reports the outcome through the exit status, the message on standard output.
+// The child half of save_without_write_permission: saves an empty project to the path and
+// prints the file layer's kind and the message, then what the folder holds.
 int save_into(const char* path) {
-    const ooxml::Status saved = project::save_project_file(path, Project{});
-    if (saved.ok()) {
-        return 0;
+    const auto failure = project::save_project_file(path, Project{});
+    if (!failure) {
+        std::cout << "saved\n";
+    } else {
+        std::cout << (failure->file ? static_cast<int>(failure->file->kind) : -1) << "\n"
+                  << failure->message << "\n";
     }
-    std::cout << saved.error().message << std::endl;
-    return saved.error().kind == ooxml::ErrorKind::AccessDenied ? 1 : 2;
+    std::cout << folder_report(QString::fromUtf8(path)).toStdString();
+    return 0;
 }
 
 } // namespace
 
-// A file its owner made read-only: the save is refused as AccessDenied, so that the window can
-// say why, and the old file stays.
+void TestProject::save_without_write_permission_data() {
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<fileio::ErrorKind>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << Refusal::ReadOnlyFile << fileio::ErrorKind::FileDenied
+                                    << "нет прав на запись в этот файл";
+    QTest::newRow("read-only folder") << Refusal::ReadOnlyFolder << fileio::ErrorKind::FolderDenied
+                                      << "нет прав на запись в эту папку";
+}
+
+// A file or folder that may not be written: the save is refused with the file layer's kind, so
+// that the window can say why, and the old file stays.
 void TestProject::save_without_write_permission() {
+    QFETCH(Refusal, refusal);
+    QFETCH(fileio::ErrorKind, kind);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath("проект.fervandix");
-    QVERIFY(write_bytes(path, "old content"));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions::fromInt(0x4444)));
-    int outcome = -1;
-    QString message;
-    if (::geteuid() == 0) {
-        // Root ignores permission bits: the save runs as "nobody" in a copy of this program.
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(0x7777)));
-        QTemporaryDir bin_dir;
-        const QString program = bin_dir.filePath("test_project");
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-        QVERIFY(QFile::setPermissions(bin_dir.path(), QFileDevice::Permissions::fromInt(0x7755)));
-        QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions::fromInt(0x7755)));
-        QProcess child;
-        child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program,
-                                "--save-into", path});
-        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
-            child.exitCode() > 2) {
-            QSKIP("cannot run the save as an unprivileged user");
-        }
-        outcome = child.exitCode();
-        message = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    } else {
-        outcome = save_into(path.toUtf8().constData());
+    const auto report =
+        run_refused(refusal, dir.path(), "проект.fervandix", "old content", {"--save-into", path});
+    if (!report) {
+        QSKIP("cannot run the save as an unprivileged user");
     }
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions::fromInt(0x7700)));
-    QVERIFY2(outcome == 1, qPrintable(QString::number(outcome) + " " + message));
-    if (!message.isEmpty()) {
-        QCOMPARE(message, "не удалось записать файл «" + path + "»: нет прав на запись");
-    }
-    QCOMPARE(read_bytes(path), QByteArray("old content"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(*report, QString::number(static_cast<int>(kind)) + "\nне удалось записать файл «" +
+                          path + "»: " + reason + "\ncontent: old content\nentries: 1\n");
 }
 
 int main(int argc, char** argv) {

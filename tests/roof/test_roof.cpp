@@ -5,8 +5,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,6 +44,31 @@ QString str(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+QString counts_text(const std::vector<int>& counts) {
+    QStringList parts;
+    for (const int c : counts)
+        parts << QString::number(c);
+    return parts.join(',');
+}
+
+// "52×8000, 12×7000": how many sections have each length (whole millimetres), the most
+// frequent first, longer first among equally frequent.
+QString lengths_text(const std::vector<double>& lengths) {
+    std::map<QString, int> count;
+    for (const double mm : lengths)
+        ++count[str(numfmt::fixed(mm, 0))];
+    std::vector<std::pair<int, QString>> order;
+    for (const auto& [mm, n] : count)
+        order.emplace_back(n, mm);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second.toDouble() > b.second.toDouble();
+    });
+    QStringList parts;
+    for (const auto& [n, mm] : order)
+        parts << QString::number(n) + "×" + mm;
+    return parts.join(", ");
+}
+
 // Key = value lines in result key order, reals in round-trip form, so that a comparison is exact
 // and a failure shows which entry differs.
 QString describe(const RoofResult& result) {
@@ -56,7 +83,8 @@ QString describe(const RoofResult& result) {
               << QString("sections=%1").arg(a->sections) << "loss=" + num(a->loss)
               << "loss_lin=" + num(a->loss_lin) << "opt_note=" + str(a->opt_note)
               << "laying_step=" + step << "power_nominal_kw=" + num(a->power_nominal_kw)
-              << "power_start_kw=" + num(a->power_start_kw);
+              << "power_start_kw=" + num(a->power_start_kw)
+              << "sections_per_breaker=" + counts_text(a->sections_per_breaker);
     } else {
         const auto& b = std::get<RoofResultB>(result);
         lines << "shape B" << QString("success=%1").arg(b.success) << "mark=" + str(b.mark)
@@ -65,7 +93,8 @@ QString describe(const RoofResult& result) {
               << "loss_lin=" + num(b.loss_lin) << "opt_note=" + str(b.opt_note)
               << "length=" + str(b.length) << "laying_step=" + str(b.laying_step)
               << "power_nominal_kw=" + num(b.power_nominal_kw)
-              << "power_start_kw=" + num(b.power_start_kw) << QString("breaker=%1").arg(b.breaker);
+              << "power_start_kw=" + num(b.power_start_kw) << QString("breaker=%1").arg(b.breaker)
+              << "sections_per_breaker=" + counts_text(b.sections_per_breaker);
     }
     return lines.join('\n');
 }
@@ -89,6 +118,16 @@ class TestRoof : public QObject {
     void pick_breaker();
     void perform_calculation_data();
     void perform_calculation();
+    void section_lengths_data();
+    void section_lengths();
+    void many_section_roofs_data();
+    void many_section_roofs();
+    void share_among_breakers_data();
+    void share_among_breakers();
+    void breakers_text_data();
+    void breakers_text();
+    void currents_beyond_the_largest_breaker_data();
+    void currents_beyond_the_largest_breaker();
     void unsplittable_runs_are_refused_data();
     void unsplittable_runs_are_refused();
     void safe_entry_passes_results_through();
@@ -512,6 +551,224 @@ void TestRoof::perform_calculation() {
     QVERIFY(result == expected);
     QCOMPARE(seg.downpipe_length_mm, downpipe_length_after);
     QCOMPARE(capture.text(), QString());
+}
+
+void TestRoof::section_lengths_data() {
+    QTest::addColumn<double>("run_mm");
+    QTest::addColumn<double>("initial_cable");
+    QTest::addColumn<QString>("lengths");
+    // Rounded one by one, the shares of long narrow roofs add up to more than the run and left
+    // the last section negative: 500 m got 63 × 8000 mm and -4000 mm.
+    QTest::newRow("500 m x 0.5 m") << 500000.0 << 2548.0 << "52×8000, 12×7000";
+    QTest::newRow("1 km x 0.5 m") << 1000000.0 << 5095.0 << "104×8000, 24×7000";
+    QTest::newRow("2 km x 0.5 m") << 2000000.0 << 10188.0 << "208×8000, 48×7000";
+    QTest::newRow("a run with a fraction of a metre")
+        << 500250.0 << 2548.0 << "52×8000, 11×7000, 1×7250";
+    // 64 sections on 50 m: whole metres cannot give each section one.
+    QTest::newRow("8 m wide, shares under a metre") << 50000.0 << 4076.0 << "44×785, 20×773";
+    // Short wide runs rounded shares under half a metre to nothing: 0, 0 and the whole run.
+    QTest::newRow("1.5 m x 9 m") << 1534.0 << 141.0 << "1×762, 1×392, 1×381";
+    QTest::newRow("7 m x 10 m") << 7000.0 << 715.0 << "11×441, 5×431";
+    QTest::newRow("96 m x 9 m") << 96223.0 << 9155.0 << "195×378, 61×368";
+    // Positive shares keep the rounding as it was.
+    QTest::newRow("100 m x 0.5 m") << 100000.0 << 511.0 << "7×13000, 1×9000";
+    QTest::newRow("1000 x 7000") << 7000.0 << 73.0 << "1×4000, 1×3000";
+    QTest::newRow("one section") << 10000.0 << 52.0 << "1×10000";
+}
+
+void TestRoof::section_lengths() {
+    QFETCH(double, run_mm);
+    QFETCH(double, initial_cable);
+    QFETCH(QString, lengths);
+    const std::vector<double> sections = roof_calculation::section_lengths(run_mm, initial_cable);
+    QCOMPARE(lengths_text(sections), lengths);
+    double sum = 0.0;
+    for (const double mm : sections) {
+        QVERIFY2(mm > 0.0, qPrintable(num(mm)));
+        sum += mm;
+    }
+    QVERIFY2(std::abs(sum - run_mm) <= run_mm * 1e-12, qPrintable(num(sum)));
+}
+
+void TestRoof::many_section_roofs_data() {
+    QTest::addColumn<RoofSegment>("seg");
+    QTest::addColumn<int>("sections");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<qlonglong>("laying_step");
+    QTest::addColumn<QString>("opt_note");
+    // Sections of 8 m take 42 m of cable, of 7 m 37 m; before, the negative last section took
+    // -19 m off the total.
+    QTest::newRow("500 m x 0.5 m")
+        << RoofSegment{.width_mm = 500.0, .length_mm = 500000.0, .temp_lower = -5.0} << 64
+        << 52 * 42.0 + 12 * 37.0 << 118LL
+        << "Разбито на 64 секции, Шаг: 118 мм, 8 автоматов по 100 А, по 8 секц. на каждый";
+    QTest::newRow("1 km x 0.5 m")
+        << RoofSegment{.width_mm = 500.0, .length_mm = 1000000.0, .temp_lower = -5.0} << 128
+        << 104 * 42.0 + 24 * 37.0 << 118LL
+        << "Разбито на 128 секций, Шаг: 118 мм, 16 автоматов по 100 А, по 8 секц. на каждый";
+    QTest::newRow("2 km x 0.5 m")
+        << RoofSegment{.width_mm = 500.0, .length_mm = 2000000.0, .temp_lower = -5.0} << 256
+        << 208 * 42.0 + 48 * 37.0 << 118LL
+        << "Разбито на 256 секций, Шаг: 118 мм, 32 автомата по 100 А, по 8 секц. на каждый";
+    // 785 mm of an 8 m wide roof lose 8 × 0.785 × 300 = 1884 W: ⌈1884 / 29.45⌉ + 1 = 65 m of
+    // cable; 773 mm take 64 m.
+    QTest::newRow("8 m x 50 m")
+        << RoofSegment{.width_mm = 8000.0, .length_mm = 50000.0, .temp_lower = -5.0} << 64
+        << 44 * 65.0 + 20 * 64.0 << 98LL
+        << "Разбито на 64 секции, Шаг: 98 мм, 13 автоматов по 100 А: 12 по 5 секц., 1 по 4 "
+           "секц.";
+    // Before, 15 sections of 0 mm with 1 m of cable each and a last one of 7 m with 715 m.
+    QTest::newRow("10 m x 7 m")
+        << RoofSegment{.width_mm = 10000.0, .length_mm = 7000.0, .temp_lower = -5.0} << 16
+        << 11 * 46.0 + 5 * 45.0 << 97LL
+        << "Разбито на 16 секций, Шаг: 97 мм, 3 автомата по 100 А: 1 по 6 секц., 2 по 5 секц.";
+}
+
+void TestRoof::many_section_roofs() {
+    QFETCH(RoofSegment, seg);
+    QFETCH(int, sections);
+    QFETCH(double, length);
+    QFETCH(qlonglong, laying_step);
+    QFETCH(QString, opt_note);
+    const RoofResult result = roof_calculation::perform_calculation(seg);
+    const auto& r = std::get<RoofResultA>(result);
+    QCOMPARE(r.sections, sections);
+    QCOMPARE(r.length, length);
+    QCOMPARE(qlonglong(std::get<std::int64_t>(r.laying_step)), laying_step);
+    QCOMPARE(str(r.opt_note), opt_note);
+    QCOMPARE(r.breaker, 100);
+    // Every section rounds its own cable up: never less than the run needs as a whole.
+    trace::TraceSink sink;
+    roof_calculation::perform_calculation(seg, &sink);
+    for (const auto& step : sink.steps()) {
+        if (step.step == trace::Step::RoofSections) {
+            QVERIFY(*step.number("last_section_mm") > 0.0);
+            QVERIFY(r.length >= *step.number("initial_cable_length"));
+        }
+    }
+}
+
+void TestRoof::share_among_breakers_data() {
+    QTest::addColumn<QList<double>>("currents");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("within the nominal") << QList<double>{40, 40} << 80.0 << "";
+    QTest::newRow("exactly the nominal") << QList<double>{50, 50} << 100.0 << "";
+    QTest::newRow("one section") << QList<double>{150} << 150.0 << "";
+    QTest::newRow("even") << QList<double>{19, 19, 19, 19, 19, 19, 19, 19} << 152.0 << "4,4";
+    QTest::newRow("one more at the front") << QList<double>{30, 30, 30, 30, 30} << 150.0 << "3,2";
+    // The heavy first section goes with fewer others.
+    QTest::newRow("one more at the back")
+        << QList<double>{60, 20, 20, 20, 20, 20, 20} << 180.0 << "3,4";
+    QTest::newRow("heavy last section")
+        << QList<double>{20, 20, 20, 20, 20, 20, 50} << 170.0 << "4,3";
+    // ⌈180 / 100⌉ = 2 breakers would put two sections of 60 A on one.
+    QTest::newRow("more than the current needs") << QList<double>{60, 60, 60} << 180.0 << "1,1,1";
+    QTest::newRow("uneven sections")
+        << QList<double>{10, 10, 10, 10, 10, 10, 10, 10, 95} << 175.0 << "8,1";
+    // A total taken from rounded powers can be a little above the sum of the sections.
+    QTest::newRow("rounded total") << QList<double>{50, 50} << 100.04 << "1,1";
+}
+
+void TestRoof::share_among_breakers() {
+    QFETCH(QList<double>, currents);
+    QFETCH(double, total);
+    QFETCH(QString, counts);
+    const std::vector<double> list(currents.begin(), currents.end());
+    const std::vector<int> share = roof_calculation::share_among_breakers(list, total);
+    QCOMPARE(counts_text(share), counts);
+    if (share.empty())
+        return;
+    int sections = 0;
+    std::size_t next = 0;
+    for (const int c : share) {
+        double load = 0.0;
+        for (int i = 0; i < c; ++i)
+            load += list[next++];
+        QVERIFY2(load <= 100.0, qPrintable(counts));
+        sections += c;
+    }
+    QCOMPARE(sections, int(list.size()));
+    QVERIFY(share.size() >= std::size_t(std::ceil(total / 100.0)));
+}
+
+void TestRoof::breakers_text_data() {
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two") << QList<int>{4, 4} << "2 автомата по 100 А, по 4 секц. на каждый";
+    QTest::newRow("uneven") << QList<int>{5, 5, 5, 5, 4, 4, 4}
+                            << "7 автоматов по 100 А: 4 по 5 секц., 3 по 4 секц.";
+    QTest::newRow("larger last") << QList<int>{2, 3, 3}
+                                 << "3 автомата по 100 А: 2 по 3 секц., 1 по 2 секц.";
+    QTest::newRow("21") << QList<int>(21, 1) << "21 автомат по 100 А, по 1 секц. на каждый";
+    QTest::newRow("12") << QList<int>(12, 2) << "12 автоматов по 100 А, по 2 секц. на каждый";
+}
+
+void TestRoof::breakers_text() {
+    QFETCH(QList<int>, counts);
+    QFETCH(QString, expected);
+    QCOMPARE(str(roof_calculation::breakers_text(std::vector<int>(counts.begin(), counts.end()))),
+             expected);
+}
+
+void TestRoof::currents_beyond_the_largest_breaker_data() {
+    QTest::addColumn<RoofSegment>("seg");
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<QString>("note_end");
+    const auto roof = [](double length_mm, double temp_lower) {
+        return RoofSegment{.width_mm = 1000.0, .length_mm = length_mm, .temp_lower = temp_lower};
+    };
+    // 152 A, 305 A and 610 A used to get a single 100 A breaker.
+    QTest::newRow("50 m x 1 m, 152 A") << roof(50000.0, -5.0) << "4,4"
+                                       << "2 автомата по 100 А, по 4 секц. на каждый";
+    QTest::newRow("100 m x 1 m, 305 A") << roof(100000.0, -5.0) << "4,4,4,4"
+                                        << "4 автомата по 100 А, по 4 секц. на каждый";
+    QTest::newRow("200 m x 1 m, 610 A") << roof(200000.0, -5.0) << "5,5,5,5,4,4,4"
+                                        << "7 автоматов по 100 А: 4 по 5 секц., 3 по 4 секц.";
+    // At -60 °C a section draws 55-72 A: 457 A need a breaker per section, not five.
+    QTest::newRow("50 m x 1 m at -60 °C") << roof(50000.0, -60.0) << "1,1,1,1,1,1,1,1"
+                                          << "8 автоматов по 100 А, по 1 секц. на каждый";
+    QTest::newRow("within 100 A") << roof(30000.0, -5.0) << ""
+                                  << "Шаг: 106 мм";
+    // Several downpipes: the sections of all runs share the breakers, the further downpipes'
+    // first.
+    QTest::newRow("drainage with ten downpipes, 179 A")
+        << RoofSegment{.gutter = true,
+                       .downpipe_diameter_mm = 100.0,
+                       .downpipe_length_mm = 20000.0,
+                       .gutter_diameter_mm = 125.0,
+                       .gutter_length_mm = 100000.0,
+                       .downpipe_count = 10,
+                       .temp_lower = -5.0,
+                       .two_threads = true}
+        << "7,6"
+        << "Разбито на 13 секц., С возвратом (2 нитки), 2 автомата по 100 А: 1 по 7 секц., 1 по "
+           "6 секц.";
+}
+
+void TestRoof::currents_beyond_the_largest_breaker() {
+    QFETCH(RoofSegment, seg);
+    QFETCH(QString, counts);
+    QFETCH(QString, note_end);
+    const RoofResult result = roof_calculation::perform_calculation(seg);
+    std::visit(
+        [&](const auto& r) {
+            QCOMPARE(counts_text(r.sections_per_breaker), counts);
+            QVERIFY2(str(r.opt_note).endsWith(note_end), qPrintable(str(r.opt_note)));
+            if (counts.isEmpty()) {
+                QVERIFY(!str(r.opt_note).contains("автомат"));
+                return;
+            }
+            QCOMPARE(r.breaker, 100);
+            const double current = r.power_start_kw * 1000.0 / 220.0;
+            QVERIFY(current > 100.0);
+            QVERIFY(r.sections_per_breaker.size() >= std::size_t(std::floor(current / 100.0)));
+            int shared = 0;
+            for (const int c : r.sections_per_breaker)
+                shared += c;
+            QCOMPARE(shared, r.sections);
+        },
+        result);
 }
 
 void TestRoof::unsplittable_runs_are_refused_data() {

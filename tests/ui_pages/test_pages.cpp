@@ -2,11 +2,15 @@
 #include "models/data_models.h"
 #include "ui/pages.h"
 #include "ui/resources.h"
+#include "ui/roof_sizes_page.h"
+#include "utils/text_utils.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +63,8 @@ class TestPages : public QObject {
     void stored_conductivity_wins_over_the_material();
     void unknown_choices_keep_the_selection();
     void name_is_trimmed();
+    void names_take_no_control_characters_data();
+    void names_take_no_control_characters();
     void interlock_data();
     void interlock();
     void temperature_validation_data();
@@ -187,6 +193,75 @@ void TestPages::name_is_trimmed() {
     QCOMPARE(*s.get_data().name, std::string());
     s.name->setText("  Участок 1 — подача ГВС ");
     QCOMPARE(*s.get_data().name, std::string("Участок 1 — подача ГВС"));
+}
+
+void TestPages::names_take_no_control_characters_data() {
+    QTest::addColumn<bool>("roof");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const struct {
+        const char* name;
+        QString text;
+        QString expected;
+    } kinds[] = {
+        {"tab from a spreadsheet cell", " 7\tподача", "Линия 7 подача"},
+        {"line feed", " 7\nподача", "Линия 7 подача"},
+        {"CR LF", " 7\r\nподача", "Линия 7 подача"},
+        {"CR", " 7\rподача", "Линия 7 подача"},
+        {"vertical tab and form feed", " 7\vподача\f", "Линия 7 подача "},
+        {"next line", QString(" 7") + QChar(0x85) + "подача", "Линия 7 подача"},
+        {"NUL", QString(" 7") + QChar(0) + "подача", "Линия 7подача"},
+        {"bell and escape", " 7\a\x1b[0m", "Линия 7[0m"},
+        {"DEL", " 7\x7f", "Линия 7"},
+        {"C1 controls", QString(" 7") + QChar(0x80) + QChar(0x9f), "Линия 7"},
+    };
+    for (const bool roof : {false, true}) {
+        for (const char* how : {"paste", "insert"}) {
+            for (const auto& kind : kinds) {
+                QTest::addRow("%s, %s, %s", roof ? "roof" : "pipe", how, kind.name)
+                    << roof << how << kind.text << kind.expected;
+            }
+        }
+    }
+    // Every control character a project file refuses, at once: tab, line feed, vertical tab,
+    // form feed, carriage return and next line give six spaces.
+    QString all;
+    for (char16_t c = 0; c < 0xA0; ++c) {
+        if (c < 0x20 || c >= 0x7F)
+            all += QChar(c);
+    }
+    QTest::newRow("pipe, paste, all of them") << false << "paste" << all << "Линия      ";
+    QTest::newRow("roof, insert, all of them") << true << "insert" << all << "Линия      ";
+}
+
+// Pasted or dropped (which inserts) into the name field, a control character never reaches
+// the name: tabs and line breaks become spaces, the others go, and the cursor stays after the
+// new text.
+void TestPages::names_take_no_control_characters() {
+    QFETCH(bool, roof);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    struct Host : ui::RoofPageHost {
+        bool calculate() override { return false; }
+        void goto_page(int) override {}
+    } host;
+    SizesPage pipe_page;
+    ui::RoofSizesPage roof_page(&host);
+    QLineEdit* field = roof ? roof_page.name : pipe_page.name;
+    field->setText("Линия");
+    field->end(false);
+    if (how == "paste") {
+        QGuiApplication::clipboard()->setText(text);
+        field->paste();
+    } else {
+        field->insert(text);
+    }
+    QTest::keyClick(field, '!');
+    QCOMPARE(field->text(), expected + "!");
+    const std::string name = roof ? roof_page.get_data().name : *pipe_page.get_data().name;
+    QVERIFY(!text::has_control_character(name));
 }
 
 // Steps are "strands=N" (the list's selection) and "spiral=X" (the factor), applied in order

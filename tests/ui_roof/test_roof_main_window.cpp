@@ -162,6 +162,7 @@ class TestRoofMainWindow : public QObject {
     void delete_asks_first();
     void results_and_details_of_both_types();
     void zero_downpipes_show_zero_length();
+    void heavy_roof_names_its_breakers();
     void failed_calculation_keeps_the_panel();
     void goto_same_page_changes_nothing();
     void export_without_segments_or_with_one();
@@ -595,6 +596,19 @@ void TestRoofMainWindow::zero_downpipes_show_zero_length() {
     QCOMPARE(w.segments[0].downpipe_length_mm, 0.0);
     QCOMPARE(detail(w, "Длина водостока, мм:"), QStringLiteral("0"));
     QCOMPARE(card(w, "length"), QStringLiteral("11.0 м"));
+}
+
+void TestRoofMainWindow::heavy_roof_names_its_breakers() {
+    RoofMainWindow w;
+    // 152 A of starting current: more than the largest breaker carries.
+    add(w, "Большая", [](RoofSizesPage& p) {
+        p.length_mm->setValue(50000);
+        p.width_mm->setValue(1000);
+    });
+    QCOMPARE(card(w, "sections"), QStringLiteral("8"));
+    QCOMPARE(w.result_panel->opt_value->text(),
+             QStringLiteral("Разбито на 8 секций, Шаг: 106 мм, 2 автомата по 100 А, по 4 секц. "
+                            "на каждый"));
 }
 
 void TestRoofMainWindow::failed_calculation_keeps_the_panel() {

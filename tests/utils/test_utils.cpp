@@ -49,6 +49,9 @@ class TestUtils : public QObject {
     void trim_lower();
     void upper_inverts_lower();
     void invalid_utf8_passes_through();
+    void control_characters_data();
+    void control_characters();
+    void every_control_character_goes();
     void shortest_data();
     void shortest();
     void shortest_round_trips();
@@ -58,6 +61,8 @@ class TestUtils : public QObject {
     void grouping();
     void resource_base_data();
     void resource_base();
+    void resource_lookup_order_data();
+    void resource_lookup_order();
     void resource_path_of_this_program();
     void logo_candidates_in_order();
     void proposed_name_data();
@@ -109,6 +114,59 @@ void TestUtils::invalid_utf8_passes_through() {
     QVERIFY(!text::is_valid_utf8(bad));
     QCOMPARE(text::to_lower(bad), std::string("a\xff") + "\xd0" + "б");
     QVERIFY(text::is_valid_utf8("Ёж"));
+}
+
+void TestUtils::control_characters_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("had_control");
+    const auto bytes = [](const char* s, std::size_t n) { return QByteArray(s, qsizetype(n)); };
+    QTest::newRow("spreadsheet cell")
+        << QByteArray("Линия 7\tподача") << QByteArray("Линия 7 подача") << true;
+    QTest::newRow("line feed") << QByteArray("a\nb") << QByteArray("a b") << true;
+    QTest::newRow("CR LF is one break") << QByteArray("a\r\nb") << QByteArray("a b") << true;
+    QTest::newRow("CR alone") << QByteArray("a\rb") << QByteArray("a b") << true;
+    QTest::newRow("LF CR are two breaks") << QByteArray("a\n\rb") << QByteArray("a  b") << true;
+    QTest::newRow("vertical tab, form feed")
+        << QByteArray("a\vb\fc") << QByteArray("a b c") << true;
+    QTest::newRow("next line U+0085") << QByteArray("a\u0085b") << QByteArray("a b") << true;
+    QTest::newRow("NUL dropped") << bytes("a\0b", 3) << QByteArray("ab") << true;
+    QTest::newRow("bell, escape, unit separator dropped")
+        << QByteArray("a\x07\x1b\x1f") << QByteArray("a") << true;
+    QTest::newRow("DEL dropped") << QByteArray("a\x7f") << QByteArray("a") << true;
+    QTest::newRow("C1 dropped") << QByteArray("\u0080a\u009f") << QByteArray("a") << true;
+    QTest::newRow("no-break space, Ё and line separator kept")
+        << QByteArray("a\u00a0Ё\u2028") << QByteArray("a\u00a0Ё\u2028") << false;
+    QTest::newRow("lone lead byte kept") << QByteArray("a\xc2") << QByteArray("a\xc2") << false;
+}
+
+void TestUtils::control_characters() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, had_control);
+    const std::string_view in(input.constData(), std::size_t(input.size()));
+    QCOMPARE(text::has_control_character(in), had_control);
+    const std::string out = text::without_control_characters(in);
+    QCOMPARE(QByteArray::fromStdString(out), expected);
+    QVERIFY(!text::has_control_character(out));
+}
+
+// Every code point a project file refuses in a name, alone and between letters.
+void TestUtils::every_control_character_goes() {
+    std::vector<char32_t> controls;
+    for (char32_t cp = 0; cp < 0xA0; ++cp) {
+        if (cp < 0x20 || cp >= 0x7F)
+            controls.push_back(cp);
+    }
+    QCOMPARE(controls.size(), std::size_t(65));
+    for (const char32_t cp : controls) {
+        const QByteArray utf8 = QString::fromUcs4(&cp, 1).toUtf8();
+        const std::string name = "Я" + utf8.toStdString() + "Я";
+        QVERIFY2(text::has_control_character(name), qPrintable(QString::number(cp, 16)));
+        const std::string out = text::without_control_characters(name);
+        QVERIFY2(!text::has_control_character(out), qPrintable(QString::number(cp, 16)));
+        QVERIFY(out == "ЯЯ" || out == "Я Я");
+    }
 }
 
 void TestUtils::shortest_data() {
@@ -219,6 +277,64 @@ void TestUtils::resource_base() {
     QCOMPARE(utils::resource_path_in(app, "Шаблон ТТР.xlsx"), base / fs::path(u8"Шаблон ТТР.xlsx"));
     QCOMPARE(utils::resource_path_in(app, "").native(), (base / "").native());
     QVERIFY(utils::resource_path_in(app, "").native().ends_with('/'));
+}
+
+// An installed program (prefix/bin) finds its files in prefix/share/fervandix; files beside the
+// program still come first, and the working folder stays the last resort.
+void TestUtils::resource_lookup_order_data() {
+    QTest::addColumn<QStringList>("folders"); // made under the prefix; "!x" makes x a plain file
+    QTest::addColumn<QString>("app");         // the application folder, relative to the prefix
+    QTest::addColumn<QString>("expected");    // the base, relative to the prefix; "" = working
+    const QString data = "share/fervandix";
+    QTest::newRow("beside only") << QStringList{"bin/assets"} << "bin"
+                                 << "bin";
+    QTest::newRow("installed only")
+        << QStringList{"bin", "share/fervandix/assets"} << "bin" << data;
+    QTest::newRow("beside wins over installed")
+        << QStringList{"bin/assets", "share/fervandix/assets"} << "bin"
+        << "bin";
+    QTest::newRow("installed assets as a file")
+        << QStringList{"bin", "!share/fervandix/assets"} << "bin" << data;
+    QTest::newRow("trailing separator")
+        << QStringList{"bin", "share/fervandix/assets"} << "bin/" << data;
+    QTest::newRow("nested prefix")
+        << QStringList{"opt/x/bin", "opt/x/share/fervandix/assets", "share/fervandix/assets"}
+        << "opt/x/bin"
+        << "opt/x/" + data;
+    QTest::newRow("data folder without assets")
+        << QStringList{"bin", "share/fervandix/templates"} << "bin"
+        << "";
+    QTest::newRow("other program's data") << QStringList{"bin", "share/other/assets"} << "bin"
+                                          << "";
+    QTest::newRow("assets directly in share") << QStringList{"bin", "share/assets"} << "bin"
+                                              << "";
+    QTest::newRow("data beside, not above") << QStringList{"bin/share/fervandix/assets"} << "bin"
+                                            << "";
+    QTest::newRow("nothing") << QStringList{"bin"} << "bin"
+                             << "";
+}
+
+void TestUtils::resource_lookup_order() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, app);
+    QFETCH(QString, expected);
+    QTemporaryDir prefix_tmp;
+    QTemporaryDir work_tmp;
+    QVERIFY(prefix_tmp.isValid() && work_tmp.isValid());
+    const fs::path prefix = dir_of(prefix_tmp);
+    const fs::path work = dir_of(work_tmp);
+    for (const QString& folder : folders) {
+        if (folder.startsWith('!'))
+            touch(prefix / folder.mid(1).toStdString());
+        else
+            fs::create_directories(prefix / folder.toStdString());
+    }
+    WorkingDir cd(work);
+    const fs::path base = expected.isEmpty() ? work : prefix / expected.toStdString();
+    const fs::path app_dir = prefix / app.toStdString();
+    QCOMPARE(utils::resource_path_in(app_dir, "assets/ТТР - Участок 1.xlsx"),
+             base / "assets" / fs::path(u8"ТТР - Участок 1.xlsx"));
+    QCOMPARE(utils::resource_path_in(app_dir, "").native(), (base / "").native());
 }
 
 void TestUtils::resource_path_of_this_program() {

@@ -306,7 +306,6 @@ void TestWindowsCli::calc_matches_linux() {
              linux.err.left(2000).constData());
     QVERIFY(linux.out.count("\"success\": true") >= successes);
 
-    << linux.out.count("\"success\": false");
     const wine::Run windows = prefix_->run(QStringList{WINDOWS_CLI} + args, cwd.path(), input);
     QCOMPARE(windows.status, linux.status);
     QCOMPARE(windows.err, linux.err);

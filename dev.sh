@@ -96,17 +96,29 @@ windows)
   scripts/setup test
   prefix=$(scripts/windows/deps.sh)
   # The native pieces the Windows build uses: the payload packer and the launcher's icon. The
-  # same build later runs the Wine tests (tests/windows) against build/windows.
-  host=build/windows/host
-  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_BENCH=OFF \
-    -DFERVANDIX_LAUNCHER=ON -DFERVANDIX_WINDOWS_BUILD="$root/build/windows"
+  # same build later runs the Wine tests (tests/windows) against build/windows. An existing
+  # native build with the launcher on can serve (FERVANDIX_WINDOWS_HOST), so that the test
+  # stage does not compile the native program a second time.
+  host=${FERVANDIX_WINDOWS_HOST:-build/windows/host}
+  if [ -e "$host/CMakeCache.txt" ]; then
+    cmake -S . -B "$host" -DFERVANDIX_LAUNCHER=ON -DFERVANDIX_WINDOWS_BUILD="$root/build/windows"
+  else
+    cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_BENCH=OFF \
+      -DFERVANDIX_LAUNCHER=ON -DFERVANDIX_WINDOWS_BUILD="$root/build/windows"
+  fi
   cmake --build "$host" -j "$jobs" --target fervandix-pack fervandix_launcher_icon
+  # ccache, where installed, spares recompiling unchanged units on the next run.
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_WERROR=ON \
+    "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64-posix.cmake" \
     -DFERVANDIX_WINDOWS_DEPS="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DFERVANDIX_PACKER="$root/$host/launcher/fervandix-pack" \
-    -DFERVANDIX_ICON="$root/$host/launcher/fervandix.ico"
+    -DFERVANDIX_PACKER="$(realpath "$host")/launcher/fervandix-pack" \
+    -DFERVANDIX_ICON="$(realpath "$host")/launcher/fervandix.ico"
   cmake --build build/windows -j "$jobs"
   echo "== build/windows"
   ls -l "build/windows/VALMO Fervandix.exe" build/windows/fervandix-cli.exe build/windows/main.dll

@@ -13,7 +13,12 @@ if ! scripts/windows/deps.sh --check >/dev/null; then
   exit 0
 fi
 
+# The warnings-as-errors build of the first stage has the native packer, icon and command-line
+# tool already; its folder hosts the Wine tests rather than a second native build.
+if [ -z "${FERVANDIX_WINDOWS_HOST:-}" ] && [ -e build/ci-werror/CMakeCache.txt ]; then
+  export FERVANDIX_WINDOWS_HOST=build/ci-werror
+fi
 ./dev.sh windows
-host=build/windows/host
+host=${FERVANDIX_WINDOWS_HOST:-build/windows/host}
 cmake --build "$host" -j "$jobs" --target fervandix-cli test_windows_cli test_windows_program
 ctest --test-dir "$host" -L windows --output-on-failure

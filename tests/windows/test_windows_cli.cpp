@@ -379,10 +379,13 @@ void TestWindowsCli::export_matches_linux() {
     QCOMPARE(QString::fromUtf8(windows.out).replace('\\', '/'), QString::fromUtf8(linux.out));
     QVERIFY(!windows.out.contains("\r\n"));
     const QStringList names = files_in(linux_cwd.filePath(out_dir));
-    QCOMPARE(names.size(), 5);
+    // A questionnaire for each pipe, the pipes' table and specification, the roofs' one.
+    QCOMPARE(names.size(), 6);
     QVERIFY(names.contains(QStringLiteral("Опросный лист – Обвязка насоса Н-2_3.docx")));
     QVERIFY(names.contains(
         QStringLiteral("ТТР – Обвязка насоса Н-2_3,Линия «Север»,Дренаж ёмкости Е-1.xlsx")));
+    QVERIFY(
+        names.contains(QStringLiteral("Спецификация-кровля – Кровля корпуса Б,Водосток №4.xlsx")));
     QCOMPARE(files_in(windows_cwd.filePath(out_dir)), names);
 
     bool blank_seen = false;

@@ -151,7 +151,7 @@ void TestWindowsProgram::initTestCase() {
     QVERIFY2(QFileInfo::exists(PROGRAM), qPrintable(PROGRAM));
     prefix_ = std::make_unique<wine::Prefix>(work_.filePath(QStringLiteral("prefix")));
     QString error;
-    QVERIFY2(prefix_->create(error), qPrintable(error));
+    QVERIFY2(prefix_->create(error, qEnvironmentVariable("DISPLAY")), qPrintable(error));
 }
 
 void TestWindowsProgram::init() {

@@ -32,16 +32,19 @@ class Prefix {
     }
 
     // Starts the server and initialises the prefix; false with `error` set when Wine failed.
-    bool create(QString& error) {
+    // Programs that show windows need the display here already: the prefix's desktop process,
+    // which every later program of the persistent server shares, starts with the prefix and
+    // keeps the display it was given, or none.
+    bool create(QString& error, const QString& display = {}) {
         QProcess server;
-        server.setProcessEnvironment(environment());
+        server.setProcessEnvironment(environment(display));
         server.start(QStringLiteral("wineserver"), {QStringLiteral("-p")});
         if (!server.waitForFinished(60000)) {
             error = QStringLiteral("wineserver did not start");
             return false;
         }
         QProcess boot;
-        boot.setProcessEnvironment(environment());
+        boot.setProcessEnvironment(environment(display));
         boot.start(QStringLiteral(WINE_PROGRAM), {QStringLiteral("wineboot"), "--init"});
         if (!boot.waitForFinished(600000) || boot.exitCode() != 0) {
             error = QStringLiteral("wineboot --init failed: ") +

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the workbook, document and project fuzzers with clang (libFuzzer, ASan, UBSan) into build/fuzz and
+# Builds the workbook, document, project and line-list fuzzers with clang (libFuzzer, ASan, UBSan) into build/fuzz and
 # runs each over its committed seed corpus. Fixed seed and run count, so every run does the same
 # work; new inputs go to a scratch folder, never into the committed corpus.
 set -euo pipefail
@@ -11,7 +11,7 @@ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j 2
 
-for target in workbook document project; do
+for target in workbook document project linelist; do
   scratch="$build/scratch-$target"
   rm -rf "$scratch"
   mkdir -p "$scratch"

@@ -2,6 +2,8 @@
 
 #include "cli/calculate_project.h"
 #include "cli/export_project.h"
+#include "cli/import_list.h"
+#include "documents/export_common.h"
 #include "fileio/file_io.h"
 #include "models/calc_trace.h"
 #include "project/json_writer.h"
@@ -184,6 +186,11 @@ std::string help_text() {
                "ввод)\n"
                "  fervandix-cli export ФАЙЛ --out ПАПКА\n"
                "                            записать документы проекта в ПАПКУ\n"
+               "  fervandix-cli import СПИСОК --out ПРОЕКТ.fervandix [--sheet ЛИСТ] "
+               "[--skip-bad]\n"
+               "                            перенести трубопроводы из списка линий в проект\n"
+               "  fervandix-cli export-list ПРОЕКТ --out СПИСОК.xlsx\n"
+               "                            записать трубопроводы проекта списком линий\n"
                "  fervandix-cli --help      эта справка\n"
                "\n"
                "Проект — объект JSON в кодировке UTF-8 с двумя необязательными списками\n"
@@ -238,6 +245,8 @@ std::string help_text() {
            "участков через запятую (дальше «,…»); знаки < > : \" / \\ | ? * и управляющие\n"
            "символы в именах файлов заменяются на «_». Если два файла получили бы одно\n"
            "имя, проект отклоняется. Каждый записанный путь печатается отдельной строкой.\n"
+           "\n" +
+           import_help_text() +
            "\n"
            "Ошибки: каждая найденная ошибка — отдельной строкой на стандартный поток ошибок,\n"
            "начиная с места (pipes[3].diameter_mm — счёт с 0); стандартный вывод тогда пуст.\n"
@@ -258,6 +267,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
     if (args[0] == "export")
         return run_export(args, in, out, err);
+    if (args[0] == "import")
+        return run_import(args, out, err);
+    if (args[0] == "export-list")
+        return run_export_list(args, out, err);
     if (args[0] != "calc") {
         err << "неизвестная команда «" << args[0] << "»; " << USAGE_HINT << "\n";
         return EXIT_REFUSED;

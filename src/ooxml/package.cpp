@@ -22,6 +22,12 @@ struct ArchiveCloser {
 };
 using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
 
+Error too_large(const std::string& name, std::uint64_t size) {
+    return Error{"entry \"" + name + "\" is too large (" + std::to_string(size) +
+                     " bytes unpacked)",
+                 std::nullopt, ErrorCause::TooLarge};
+}
+
 struct FileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -294,8 +300,7 @@ Result<std::string> Package::read(std::string_view name, std::size_t limit) cons
             return make_error("the archive has no entry \"" + shown + "\"");
         if (auto packed = _packed.find(name); packed != _packed.end()) {
             if (packed->second.size > limit)
-                return make_error("entry \"" + shown + "\" is too large (" +
-                                  std::to_string(packed->second.size) + " bytes unpacked)");
+                return too_large(shown, packed->second.size);
             return inflate_entry(packed->second.data, packed->second.size);
         }
         return *it->second;
@@ -314,8 +319,7 @@ Result<std::string> Package::read(std::string_view name, std::size_t limit) cons
     if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         return make_error("cannot read entry \"" + shown + "\": " + zip_strerror(archive));
     if (stat.size > limit)
-        return make_error("entry \"" + shown + "\" is too large (" + std::to_string(stat.size) +
-                          " bytes unpacked)");
+        return too_large(shown, stat.size);
 
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
     if (!file)

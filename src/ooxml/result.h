@@ -13,9 +13,15 @@ namespace fervandix::ooxml {
 // What went wrong, with a reason a person can read. A file that could not be read or written
 // also carries the file layer's error, whose kind lets the caller choose its own words (a file
 // held by another program, a full disk, a folder without the right to write).
+//
+// `TooLarge` is kept apart because a file from outside that would unpack beyond the reader's
+// limit is refused as such, not as a damaged file.
+enum class ErrorCause { Other, TooLarge };
+
 struct Error {
     std::string message;
     std::optional<fileio::Error> file;
+    ErrorCause cause = ErrorCause::Other;
 };
 
 // A value or an error, never both and never a half-built object.

@@ -23,23 +23,16 @@ struct CtxtFree {
 
 void ignore_message(void*, const char*, ...) {}
 
-// Some libxml2 complaints (encoding errors) bypass the parser options and go to the generic
-// handler, which prints to stderr; the reason reaches the caller through the parse error anyway.
-class QuietGenericErrors {
-  public:
-    QuietGenericErrors() : _handler(xmlGenericError), _context(xmlGenericErrorContext) {
-        xmlSetGenericErrorFunc(nullptr, ignore_message);
-    }
-    ~QuietGenericErrors() { xmlSetGenericErrorFunc(_context, _handler); }
-    QuietGenericErrors(const QuietGenericErrors&) = delete;
-    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
-
-  private:
-    xmlGenericErrorFunc _handler;
-    void* _context;
-};
-
 } // namespace
+
+QuietGenericErrors::QuietGenericErrors()
+    : _handler(xmlGenericError), _context(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, ignore_message);
+}
+
+QuietGenericErrors::~QuietGenericErrors() {
+    xmlSetGenericErrorFunc(_context, _handler);
+}
 
 Result<DocPtr> parse(std::string_view data, const std::string& part_name) {
     if (data.size() > static_cast<std::size_t>(INT_MAX))

@@ -7,6 +7,7 @@
 #include "ooxml/result.h"
 
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <initializer_list>
 #include <memory>
@@ -30,6 +31,21 @@ struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// Some libxml2 complaints (encoding errors) bypass the parser options and go to the generic
+// handler, which prints to stderr; the reason reaches the caller through the parse error anyway.
+// Held while a part is parsed.
+class QuietGenericErrors {
+  public:
+    QuietGenericErrors();
+    ~QuietGenericErrors();
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+  private:
+    xmlGenericErrorFunc _handler;
+    void* _context;
+};
 
 // Parses one part. Refuses a DTD (packages never carry one, and it is the door to entity
 // tricks) and never reaches the network.

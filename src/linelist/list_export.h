@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/data_models.h"
+#include "ooxml/result.h"
+
+#include <string>
+#include <vector>
+
+// A project's pipes as a line list workbook, in exactly the layout the import reads: one header
+// row with the fields' labels and their units, one row per segment with every input field, in
+// the units the records hold (lengths in millimetres, the burial depth in metres). Exported,
+// edited in a spreadsheet program and imported into an empty project, a list gives the same
+// segments again.
+namespace fervandix::linelist {
+
+// The title of the list's only sheet.
+inline constexpr std::string_view LIST_SHEET_TITLE = "Линии";
+
+ooxml::Result<std::string> line_list_bytes(const std::vector<models::Segment>& pipes);
+
+// Written through a temporary file renamed over `path`. The error's message is Russian and
+// ready to show; a file that could not be written carries the file layer's error, whose kind
+// tells a lack of rights or a file held by another program from the rest.
+ooxml::Status save_line_list_file(const std::string& path,
+                                  const std::vector<models::Segment>& pipes);
+
+} // namespace fervandix::linelist

@@ -45,9 +45,10 @@ add_subdirectory(src)
 
 # Windows entry points: both programs start at wmain (wide arguments, so Russian file names
 # arrive intact); the desktop program has no console window. The command-line tool is linked
-# statically and runs without any DLL beside it.
+# statically and runs without any DLL beside it; it is handed out as it is, so without its
+# symbols and debug information, most of its size otherwise.
 target_link_options(fervandix PRIVATE -municode)
 set_target_properties(fervandix PROPERTIES WIN32_EXECUTABLE ON)
-target_link_options(fervandix-cli PRIVATE -municode -static)
+target_link_options(fervandix-cli PRIVATE -municode -static -s)
 
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsPayload.cmake)

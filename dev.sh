@@ -7,9 +7,13 @@
 #                           test: a warnings-as-errors build (with the Windows launcher under
 #                           Wine, CMake's default generator), an AddressSanitizer + UBSan build
 #                           (Ninja), then the extra stages of scripts/test.d: the fuzzers over
-#                           their seed corpora, the Debian package's checks
+#                           their seed corpora, the Debian package's checks, the Windows
+#                           program under Wine
 #   ./dev.sh package        install what building the Debian package needs, build it in
 #                           build/package: build/package/fervandix_<version>_amd64.deb
+#   ./dev.sh windows        install what the tests need, build the Windows libraries once
+#                           (scripts/windows/deps.sh, about an hour the first time), then
+#                           cross-build the Windows program into build/windows
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -83,8 +87,44 @@ package)
   (cd "$build" && cpack -G DEB -B "$build") >&2
   ls "$build"/fervandix_*.deb
   ;;
+windows)
+  if [ $# -gt 1 ]; then
+    echo "$0 windows takes no arguments" >&2
+    exit 2
+  fi
+  cd "$root"
+  scripts/setup test
+  prefix=$(scripts/windows/deps.sh)
+  # The native pieces the Windows build uses: the payload packer and the launcher's icon. The
+  # same build later runs the Wine tests (tests/windows) against build/windows. An existing
+  # native build with the launcher on can serve (FERVANDIX_WINDOWS_HOST), so that the test
+  # stage does not compile the native program a second time.
+  host=${FERVANDIX_WINDOWS_HOST:-build/windows/host}
+  if [ -e "$host/CMakeCache.txt" ]; then
+    cmake -S . -B "$host" -DFERVANDIX_LAUNCHER=ON -DFERVANDIX_WINDOWS_BUILD="$root/build/windows"
+  else
+    cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_BENCH=OFF \
+      -DFERVANDIX_LAUNCHER=ON -DFERVANDIX_WINDOWS_BUILD="$root/build/windows"
+  fi
+  cmake --build "$host" -j "$jobs" --target fervandix-pack fervandix_launcher_icon
+  # ccache, where installed, spares recompiling unchanged units on the next run.
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERVANDIX_WERROR=ON \
+    "${launcher[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64-posix.cmake" \
+    -DFERVANDIX_WINDOWS_DEPS="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DFERVANDIX_PACKER="$(realpath "$host")/launcher/fervandix-pack" \
+    -DFERVANDIX_ICON="$(realpath "$host")/launcher/fervandix.ico"
+  cmake --build build/windows -j "$jobs"
+  echo "== build/windows"
+  ls -l "build/windows/VALMO Fervandix.exe" build/windows/fervandix-cli.exe build/windows/main.dll
+  ;;
 *)
-  echo "usage: $0 run [ARGS...] | $0 test | $0 package" >&2
+  echo "usage: $0 run [ARGS...] | $0 test | $0 package | $0 windows" >&2
   exit 2
   ;;
 esac

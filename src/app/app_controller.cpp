@@ -80,8 +80,8 @@ AppController::AppController(QApplication& existing)
 }
 
 AppController::AppController(int& argc, char** argv)
-    : _owned_app(std::make_unique<QApplication>(argc, argv)), _app(_owned_app.get()),
-      _prompts(std::make_shared<exporters::QtPrompts>()) {
+    : _owned_app(std::make_unique<QApplication>(argc, argv)), _app(_owned_app.get()), _argc(&argc),
+      _argv(argv), _prompts(std::make_shared<exporters::QtPrompts>()) {
     choose_mode = [this] { return _run_start_dialog(); };
     ui::install_qt_translations();
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
@@ -190,7 +190,13 @@ void AppController::show_disclaimer() {
 }
 
 QString AppController::_command_line_file() const {
-    // The first argument after the program; the application object has taken its own options.
+    // The first argument after the program; the application object has taken its own options
+    // out of the vector. It is read as UTF-8, which run_code makes it on Windows as well: Qt
+    // would read a vector it did not get from the C runtime in the ANSI code page there, and a
+    // Cyrillic file name would not survive that on most systems.
+    if (_argv != nullptr) {
+        return *_argc > 1 && _argv[1] != nullptr ? QString::fromUtf8(_argv[1]) : QString();
+    }
     const QStringList arguments = QCoreApplication::arguments();
     return arguments.size() > 1 ? arguments.at(1) : QString();
 }

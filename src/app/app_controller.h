@@ -140,6 +140,10 @@ class AppController : public QObject {
 
     std::unique_ptr<QApplication> _owned_app;
     QApplication* _app = nullptr;
+    // The argument vector the application object was made from (without the options it took),
+    // UTF-8 on every system; absent for an application object that existed already.
+    int* _argc = nullptr;
+    char** _argv = nullptr;
     ProjectSession _session;
     std::shared_ptr<exporters::Prompts> _prompts;
     QPointer<ui::WorkspaceWindow> _window;

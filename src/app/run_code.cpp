@@ -2,6 +2,7 @@
 
 #include "app/app_controller.h"
 #include "ui/resources.h"
+#include "utils/resource_utils.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -22,8 +23,8 @@ int run_application(int& argc, char** argv) {
 
 #if defined(_WIN32)
 extern "C" int run_code(int argc, wchar_t** argv) {
-    // The application object reads the wide command line itself; the narrow copy is only what
-    // its constructor asks for, kept alive as long as the application runs.
+    // The arguments go on as UTF-8, which the controller reads back as such; Qt's own options
+    // among them are plain ASCII. The copies live as long as the application.
     std::vector<std::string> storage;
     storage.reserve(argc > 0 ? static_cast<std::size_t>(argc) : 0U);
     for (int i = 0; i < argc; ++i) {
@@ -34,6 +35,10 @@ extern "C" int run_code(int argc, wchar_t** argv) {
         narrow.push_back(arg.data());
     }
     narrow.push_back(nullptr);
+    // Qt looks for its plugins beside the executable, which in the single-file build is the
+    // launcher in the user's folder; the platform plugin travels beside this library.
+    QCoreApplication::addLibraryPath(
+        QString::fromStdU16String(fervandix::utils::application_dir().u16string()));
     int count = static_cast<int>(storage.size());
     return run_application(count, narrow.data());
 }

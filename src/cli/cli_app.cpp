@@ -63,7 +63,12 @@ std::optional<std::string> read_all(const std::string& path, std::istream& in,
         return std::move(buf).str();
     }
     errno = 0;
+#if defined(_WIN32)
+    // The narrow functions would read the name in the ANSI code page; it is UTF-8.
+    std::FILE* file = _wfopen(fileio::path_from_utf8(path).c_str(), L"rb");
+#else
     std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
     if (file == nullptr) {
         problem = "не удалось открыть файл: " + describe_errno(errno);
         return std::nullopt;

@@ -120,10 +120,11 @@ models::SegmentChanges segment_data(int number) {
 
 void BM_AddSegmentToFullWorkspace(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    ui::MainWindow window;
+    std::vector<models::Segment> list;
+    ui::MainWindow window(nullptr, nullptr, &list);
     window.show();
     for (int i = 1; i < count; ++i) {
-        window.segments.push_back(models::Segment{}.with(segment_data(i)));
+        list.push_back(models::Segment{}.with(segment_data(i)));
     }
     window.refresh_segment_list();
     QApplication::processEvents();
@@ -135,7 +136,7 @@ void BM_AddSegmentToFullWorkspace(benchmark::State& state) {
         }
         QApplication::processEvents();
         state.PauseTiming();
-        window.segments.pop_back();
+        list.pop_back();
         window.invalidate_cache();
         state.ResumeTiming();
     }

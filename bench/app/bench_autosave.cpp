@@ -45,7 +45,7 @@ project::Project make_project() {
 }
 
 app::AutosaveInfo info() {
-    return {QString(), QStringLiteral("/home/a/Цех.fervandix"), QStringLiteral("pipes"),
+    return {QString(), QStringLiteral("/home/a/Цех.fervandix"), ui::WorkspaceMode::Pipes,
             QDateTime::currentDateTimeUtc()};
 }
 

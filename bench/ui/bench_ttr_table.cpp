@@ -1,6 +1,11 @@
-// Rebuilding the calculation table after an edit, against the floor set by a bare QTableWidget
-// receiving the very same texts. Both widgets are shown, carry the application style sheet and
-// get their pending paint events handled inside the timed loop, as in the running program.
+// The calculation table under change. Every table is shown, carries the application style sheet
+// and gets its pending paint events handled inside the timed loop, as in the running program.
+// 1. update_data: filling the whole table, as on opening a project (and as every change did
+//    before the table took single segments); against the floor of a bare QTableWidget receiving
+//    the very same texts.
+// 2. insert_segment, replace_segment, remove_segment: one change in a table of 300, 2 000 and
+//    5 000 segments of 20 heating sections each (up to 100 000 rows), at the front of the table,
+//    where a change moves every row after it.
 
 #include "config/constants.h"
 #include "models/safe_calculation.h"
@@ -16,7 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace fervandix;
@@ -35,37 +43,49 @@ struct Workload {
     std::vector<models::CalcResult> results;
 };
 
+models::Segment make_segment(int i, double length_mm = 2'200'000.0) {
+    models::Segment seg = models::default_segment("Участок " + std::to_string(i + 1));
+    seg.length_mm = length_mm;
+    seg.valves = i % 7;
+    seg.supports = 40 + i % 13;
+    seg.flanges = i % 5;
+    seg.drains = i % 3;
+    return seg;
+}
+
+// The segments differ in name and fittings only; the calculation does not depend on the name,
+// so segments with the same fittings share one calculation.
+std::optional<models::CalcResult> calculate(const models::Segment& seg) {
+    using Key = std::tuple<double, double, double, double, double>;
+    static std::map<Key, models::CalcResult> done;
+    const Key key{seg.length_mm, seg.valves, seg.supports, seg.flanges, seg.drains};
+    auto found = done.find(key);
+    if (found == done.end()) {
+        auto calculated = models::calculate_pipe(seg);
+        if (!calculated.ok()) {
+            return std::nullopt;
+        }
+        found = done.emplace(key, *calculated.result).first;
+    }
+    models::CalcResult result = found->second;
+    result.seg_used.name = seg.name;
+    return result;
+}
+
 // `count` segments of 2.2 km pipe, each of which the calculation splits into 20 sections, with
 // fittings spread over the sections.
 Workload make_workload(int count) {
     Workload w;
     for (int i = 0; i < count; ++i) {
-        models::Segment seg = models::default_segment("Участок " + std::to_string(i + 1));
-        seg.length_mm = 2'200'000.0;
-        seg.valves = i % 7;
-        seg.supports = 40 + i % 13;
-        seg.flanges = i % 5;
-        seg.drains = i % 3;
-        auto calculated = models::calculate_pipe(seg);
-        if (!calculated.ok()) {
+        const models::Segment seg = make_segment(i);
+        auto result = calculate(seg);
+        if (!result || result->sections != SECTIONS_PER_SEGMENT) {
             return {};
         }
         w.segments.push_back(seg);
-        w.results.push_back(*calculated.result);
+        w.results.push_back(*result);
     }
     return w;
-}
-
-bool has_expected_rows(const Workload& w, int count) {
-    if (static_cast<int>(w.results.size()) != count) {
-        return false;
-    }
-    for (const auto& r : w.results) {
-        if (r.sections != SECTIONS_PER_SEGMENT) {
-            return false;
-        }
-    }
-    return true;
 }
 
 template <class Widget> void show(Widget& widget) {
@@ -75,11 +95,17 @@ template <class Widget> void show(Widget& widget) {
     QApplication::processEvents();
 }
 
-void BM_TTRTable_update_data(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const Workload w = make_workload(count);
-    if (!has_expected_rows(w, count)) {
+bool prepared(benchmark::State& state, const Workload& w) {
+    if (static_cast<int>(w.segments.size()) != state.range(0)) {
         state.SkipWithError("the workload does not split into 20 sections per segment");
+        return false;
+    }
+    return true;
+}
+
+void BM_TTRTable_update_data(benchmark::State& state) {
+    const Workload w = make_workload(static_cast<int>(state.range(0)));
+    if (!prepared(state, w)) {
         return;
     }
     ui::TTRTable table;
@@ -90,14 +116,17 @@ void BM_TTRTable_update_data(benchmark::State& state) {
     }
     state.counters["rows"] = table.table->rowCount();
 }
-BENCHMARK(BM_TTRTable_update_data)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TTRTable_update_data)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 // The same texts the table shows, put into a plain QTableWidget item by item.
 void BM_BareTableFill(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const Workload w = make_workload(count);
-    if (!has_expected_rows(w, count)) {
-        state.SkipWithError("the workload does not split into 20 sections per segment");
+    const Workload w = make_workload(static_cast<int>(state.range(0)));
+    if (!prepared(state, w)) {
         return;
     }
     std::vector<QStringList> rows;
@@ -107,7 +136,7 @@ void BM_BareTableFill(benchmark::State& state) {
         for (int r = 0; r < source.table->rowCount(); ++r) {
             QStringList texts;
             for (int c = 0; c < ui::TTRTable::COLUMN_COUNT; ++c) {
-                texts << source.table->item(r, c)->text();
+                texts << source.cell_text(r, c);
             }
             rows.push_back(texts);
         }
@@ -136,6 +165,97 @@ void BM_BareTableFill(benchmark::State& state) {
     state.counters["rows"] = bare.rowCount();
 }
 BENCHMARK(BM_BareTableFill)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// A full table with its first row selected, as after opening.
+struct FullTable {
+    explicit FullTable(benchmark::State& state)
+        : w(make_workload(static_cast<int>(state.range(0)))) {
+        if (!prepared(state, w)) {
+            return;
+        }
+        show(table);
+        table.update_data(w.segments, w.results);
+        QApplication::processEvents();
+        ok = true;
+    }
+    Workload w;
+    ui::TTRTable table;
+    bool ok = false;
+};
+
+void BM_TTRTable_insert_segment(benchmark::State& state) {
+    FullTable full(state);
+    if (!full.ok) {
+        return;
+    }
+    const models::Segment added = make_segment(7);
+    const models::CalcResult result = *calculate(added);
+    for (auto _ : state) {
+        full.table.insert_segment(0, added, result);
+        QApplication::processEvents();
+        state.PauseTiming();
+        full.table.remove_segment(0);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = full.table.table->rowCount();
+}
+BENCHMARK(BM_TTRTable_insert_segment)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+
+// An edit that changes the section count (20 <-> 10), so that rows come and go as well.
+void BM_TTRTable_replace_segment(benchmark::State& state) {
+    FullTable full(state);
+    if (!full.ok) {
+        return;
+    }
+    const models::Segment shorter = make_segment(0, 1'100'000.0);
+    const auto shorter_result = calculate(shorter);
+    if (!shorter_result || shorter_result->sections == SECTIONS_PER_SEGMENT) {
+        state.SkipWithError("the shorter segment does not change the section count");
+        return;
+    }
+    bool toggle = false;
+    for (auto _ : state) {
+        toggle = !toggle;
+        if (toggle) {
+            full.table.replace_segment(0, shorter, *shorter_result);
+        } else {
+            full.table.replace_segment(0, full.w.segments[0], full.w.results[0]);
+        }
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = full.table.table->rowCount();
+}
+BENCHMARK(BM_TTRTable_replace_segment)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TTRTable_remove_segment(benchmark::State& state) {
+    FullTable full(state);
+    if (!full.ok) {
+        return;
+    }
+    for (auto _ : state) {
+        full.table.remove_segment(0);
+        QApplication::processEvents();
+        state.PauseTiming();
+        full.table.insert_segment(0, full.w.segments[0], full.w.results[0]);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = full.table.table->rowCount();
+}
+BENCHMARK(BM_TTRTable_remove_segment)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -97,7 +97,15 @@ for lib in $(for elf in "${elves[@]}"; do readelf -d "$elf"; done |
   [ -n "$owner" ] || { fail "no package holds $lib ($path)"; continue; }
   linked+=("${owner%%:*}")
 done
-printf '%s\n' "${linked[@]}" | sort -u >"$check/linked.txt"
+# The report's fonts are links into fonts-dejavu-core.
+printf '%s\n' "${linked[@]}" fonts-dejavu-core | sort -u >"$check/linked.txt"
+for font in "$root"/usr/share/fervandix/assets/fonts/*.ttf; do
+  name=$(basename "$font")
+  [ "$(readlink "$font")" = "../../../fonts/truetype/dejavu/$name" ] ||
+    fail "$font links to '$(readlink "$font")'"
+  dpkg -S "/usr/share/fonts/truetype/dejavu/$name" | grep -q '^fonts-dejavu-core:' ||
+    fail "fonts-dejavu-core holds no $name"
+done
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -E 's/^ +//; s/ *\(.*$//; /^$/d' |
   sort -u >"$check/depends.txt"
 diff -u "$check/linked.txt" "$check/depends.txt" ||

@@ -2,23 +2,23 @@
 
 #include "app/workspace_factory.h"
 #include "config/constants.h"
-#include "exporters/export_ui.h"
+#include "documents/file_names.h"
+#include "exporters/prompts.h"
 #include "project/project_format.h"
+#include "report/report_writer.h"
 #include "ui/dialogs.h"
-#include "ui/main_window.h"
 #include "ui/resources.h"
-#include "ui/roof_main_window.h"
 #include "ui/start_dialog.h"
 #include "utils/resource_utils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -26,12 +26,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QMetaMethod>
 #include <QMimeData>
 #include <QPalette>
 #include <QPixmap>
-#include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
@@ -59,30 +56,6 @@ QSettings settings_store() {
     return QSettings(QStringLiteral("ValmoRus"), QStringLiteral("Termaven"));
 }
 
-QString file_dialog(QWidget* parent, bool saving, const QString& start) {
-    QFileDialog dialog(parent, saving ? QStringLiteral("Сохранить проект")
-                                      : QStringLiteral("Открыть проект"));
-    dialog.setNameFilter(qs(project::FILE_FILTER));
-    dialog.setDefaultSuffix(qs(project::FILE_EXTENSION).mid(1));
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!start.isEmpty()) {
-        const QFileInfo info(start);
-        if (info.isDir()) {
-            dialog.setDirectory(start);
-        } else {
-            dialog.setDirectory(info.absolutePath());
-            if (saving) {
-                dialog.selectFile(info.fileName());
-            }
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return QString();
-    }
-    return dialog.selectedFiles().front();
-}
-
 // A local project file among dropped data, or empty.
 QString dropped_file(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) {
@@ -98,14 +71,16 @@ QString dropped_file(const QMimeData* data) {
 
 } // namespace
 
-AppController::AppController(QApplication& existing) : choose_file(file_dialog), _app(&existing) {
+AppController::AppController(QApplication& existing)
+    : _app(&existing), _prompts(std::make_shared<exporters::QtPrompts>()) {
+    choose_mode = [this] { return _run_start_dialog(); };
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
 }
 
 AppController::AppController(int& argc, char** argv)
-    : choose_file(file_dialog), _argc(&argc), _argv(argv) {
-    _owned_app = std::make_unique<QApplication>(argc, argv);
-    _app = _owned_app.get();
+    : _owned_app(std::make_unique<QApplication>(argc, argv)), _app(_owned_app.get()), _argc(&argc),
+      _argv(argv), _prompts(std::make_shared<exporters::QtPrompts>()) {
+    choose_mode = [this] { return _run_start_dialog(); };
     ui::install_qt_translations();
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
     connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave);
@@ -141,7 +116,7 @@ AppController::~AppController() {
     if (_window) {
         // The window's own ending is none of the controller's business: no question, no filter.
         _window->removeEventFilter(this);
-        QMainWindow* window = _window;
+        ui::WorkspaceWindow* window = _window;
         _window = nullptr;
         delete window;
     }
@@ -180,11 +155,16 @@ void AppController::_quit() {
 }
 
 int AppController::_exec_dialog(QDialog& dialog) {
+    int result = QDialog::Rejected;
+    _holding_quit([&] { result = dialog.exec(); });
+    return result;
+}
+
+void AppController::_holding_quit(const std::function<void()>& show) {
     const bool quit_on_last = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
-    const int result = dialog.exec();
+    show();
     QApplication::setQuitOnLastWindowClosed(quit_on_last);
-    return result;
 }
 
 void AppController::show_disclaimer() {
@@ -224,25 +204,26 @@ bool AppController::_start_with_file(const QString& path) {
         return false;
     }
     if (!_session.project.pipes.empty()) {
-        open_workspace(QStringLiteral("pipes"));
+        open_workspace(ui::WorkspaceMode::Pipes);
     } else if (!_session.project.roofs.empty()) {
-        open_workspace(QStringLiteral("roof"));
+        open_workspace(ui::WorkspaceMode::Roof);
     } else {
         return false;
     }
     return true;
 }
 
-void AppController::start_main() {
-    QString mode;
-    {
-        ui::StartDialog dialog;
-        const int result = _exec_dialog(dialog);
-        if (result == QDialog::Accepted && dialog.result_mode()) {
-            mode = *dialog.result_mode();
-        }
+std::optional<ui::WorkspaceMode> AppController::_run_start_dialog() {
+    ui::StartDialog dialog;
+    if (_exec_dialog(dialog) != QDialog::Accepted) {
+        return std::nullopt;
     }
-    if (mode.isEmpty()) {
+    return dialog.result_mode();
+}
+
+void AppController::start_main() {
+    const std::optional<ui::WorkspaceMode> mode = choose_mode();
+    if (!mode) {
         if (_window) {
             _window->show();
         } else {
@@ -250,8 +231,16 @@ void AppController::start_main() {
         }
         return;
     }
-
-    open_workspace(mode);
+    // The workspace left behind is replaced: an edit under way in it is settled first, asked
+    // over the window that shows it rather than over an empty screen.
+    if (_window && _window->edit_has_changes()) {
+        _window->show();
+    }
+    if (_window && !_window->settle_edit()) {
+        _window->show();
+        return;
+    }
+    open_workspace(*mode);
 }
 
 void AppController::_close_workspace() {
@@ -261,7 +250,9 @@ void AppController::_close_workspace() {
     _window->removeEventFilter(this);
     QObject::disconnect(_window, nullptr, this, nullptr);
     QObject::disconnect(_window, nullptr, &_session, nullptr);
-    QMainWindow* old = _window;
+    // Nothing half-edited stays in the project's list.
+    _window->abandon_edit();
+    ui::WorkspaceWindow* old = _window;
     _window = nullptr;
     // Closing the old window must not end the program: the new one is not shown yet.
     const bool quit_on_last = QApplication::quitOnLastWindowClosed();
@@ -272,30 +263,15 @@ void AppController::_close_workspace() {
     old->deleteLater();
 }
 
-void AppController::open_workspace(const QString& mode) {
+void AppController::open_workspace(ui::WorkspaceMode mode) {
     _close_workspace();
-    _window = create_workspace(mode, _session.project);
-    if (!_window) {
-        // Only the start dialog's two modes exist; anything else ends like a declined choice.
-        _mode.clear();
-        _quit();
-        return;
-    }
+    _window = create_workspace(mode, _session.project, _prompts);
     _mode = mode;
     _base_title = _window->windowTitle();
     // Both lists together keep to the limit of an opened project, so a save is never refused.
-    const std::size_t pipes = _session.project.pipes.size();
-    const std::size_t roofs = _session.project.roofs.size();
-    if (auto* pipe_window = qobject_cast<ui::MainWindow*>(_window)) {
-        pipe_window->max_segments =
-            project::MAX_SEGMENTS > roofs ? project::MAX_SEGMENTS - roofs : 0;
-    } else if (auto* roof_window = qobject_cast<ui::RoofMainWindow*>(_window)) {
-        roof_window->max_segments =
-            project::MAX_SEGMENTS > pipes ? project::MAX_SEGMENTS - pipes : 0;
-        if (_export_ui) {
-            roof_window->use_export_ui(_export_ui);
-        }
-    }
+    const std::size_t others = mode == ui::WorkspaceMode::Pipes ? _session.project.roofs.size()
+                                                                : _session.project.pipes.size();
+    _window->set_max_segments(project::MAX_SEGMENTS > others ? project::MAX_SEGMENTS - others : 0);
     if (prepare_workspace) {
         prepare_workspace(_window);
     }
@@ -305,27 +281,18 @@ void AppController::open_workspace(const QString& mode) {
     _window->setAcceptDrops(true);
     _window->installEventFilter(this);
     _update_title();
-    const QMetaObject* meta = _window->metaObject();
-    const QMetaMethod back = meta->method(meta->indexOfSignal("back_to_start()"));
-    const QMetaMethod changed = meta->method(meta->indexOfSignal("project_changed()"));
-    const QMetaMethod slot =
-        metaObject()->method(metaObject()->indexOfSlot("return_to_start_dialog()"));
-    const QMetaMethod mark =
-        _session.metaObject()->method(_session.metaObject()->indexOfMethod("mark_changed()"));
-    if (back.isValid() && slot.isValid()) {
-        QObject::connect(_window, back, this, slot);
-    }
-    if (changed.isValid() && mark.isValid()) {
-        QObject::connect(_window, changed, &_session, mark);
-    }
+    connect(_window, &ui::WorkspaceWindow::back_to_start, this,
+            &AppController::return_to_start_dialog);
+    connect(_window, &ui::WorkspaceWindow::project_changed, &_session,
+            &ProjectSession::mark_changed);
     // The autosave records the workspace to reopen.
     _update_autosave();
-    show_list_from_start(_window);
+    _window->show_list_from_start();
     _window->show();
 }
 
-void AppController::use_export_ui(std::shared_ptr<exporters::ExportUi> ui) {
-    _export_ui = std::move(ui);
+void AppController::use_prompts(std::shared_ptr<exporters::Prompts> prompts) {
+    _prompts = std::move(prompts);
 }
 
 void AppController::_add_file_menu(QMainWindow* window) {
@@ -343,6 +310,8 @@ void AppController::_add_file_menu(QMainWindow* window) {
         [this] { save_project(); });
     add(QStringLiteral("Сохранить как…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
         [this] { save_project_as(); });
+    add(QStringLiteral("Отчёт (PDF)…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] { write_report(); });
     menu->addSeparator();
     // The recent entries follow the separator and are rebuilt whenever the menu opens.
     _fill_recent_menu(menu);
@@ -403,10 +372,10 @@ void AppController::_forget_recent(const QString& path) {
 
 void AppController::_open_recent(const QString& path) {
     if (!QFileInfo::exists(path)) {
-        QMessageBox::warning(_window, OPEN_TITLE,
-                             QStringLiteral("Файл «") + QDir::toNativeSeparators(path) +
-                                 QStringLiteral("» не найден. Он убран из списка недавних "
-                                                "проектов."));
+        _prompts->warning(_window, OPEN_TITLE,
+                          QStringLiteral("Файл «") + QDir::toNativeSeparators(path) +
+                              QStringLiteral("» не найден. Он убран из списка недавних "
+                                             "проектов."));
         _forget_recent(path);
         return;
     }
@@ -423,31 +392,33 @@ void AppController::_update_title() {
 
 project::Project AppController::_committed_project() const {
     project::Project out = _session.project;
-    if (auto* pipe_window = qobject_cast<ui::MainWindow*>(_window.data())) {
-        out.pipes = pipe_window->committed_segments();
+    if (_window) {
+        _window->write_committed(out);
     }
     return out;
 }
 
 bool AppController::maybe_save() {
+    // An edit with changes is unsaved work as well, and its answer decides what the project's
+    // "Сохранить" writes: it is asked about first.
+    if (_window && !_window->settle_edit()) {
+        return false;
+    }
     if (!_session.is_modified()) {
         return true;
     }
-    QMessageBox box(QMessageBox::Question, SAVE_TITLE,
-                    QStringLiteral("Сохранить изменения в проекте «") + _session.display_name() +
-                        QStringLiteral("»?"),
-                    QMessageBox::NoButton, _window);
-    QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
-    QPushButton* discard =
-        box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == save) {
+    switch (exporters::ask_save_discard_cancel(*_prompts, _window, SAVE_TITLE,
+                                               QStringLiteral("Сохранить изменения в проекте «") +
+                                                   _session.display_name() +
+                                                   QStringLiteral("»?"))) {
+    case exporters::SaveChoice::Save:
         return save_project();
+    case exporters::SaveChoice::Discard:
+        return true;
+    case exporters::SaveChoice::Cancel:
+        break;
     }
-    return box.clickedButton() == discard;
+    return false;
 }
 
 bool AppController::new_project() {
@@ -455,8 +426,8 @@ bool AppController::new_project() {
         return false;
     }
     _session.clear();
-    if (!_mode.isEmpty()) {
-        open_workspace(_mode);
+    if (_mode) {
+        open_workspace(*_mode);
     }
     return true;
 }
@@ -467,7 +438,8 @@ bool AppController::open_project() {
     }
     const QString start =
         _session.path().isEmpty() ? QDir::homePath() : QFileInfo(_session.path()).absolutePath();
-    const QString path = choose_file(_window, false, start);
+    const QString path = _prompts->open_file(_window, QStringLiteral("Открыть проект"), start,
+                                             qs(project::FILE_FILTER));
     if (path.isEmpty()) {
         return false;
     }
@@ -489,21 +461,20 @@ bool AppController::open_project_file(const QString& path) {
     return true;
 }
 
-QString AppController::_mode_for_opened() const {
-    const QString pipes = QStringLiteral("pipes");
-    const QString roof = QStringLiteral("roof");
+ui::WorkspaceMode AppController::_mode_for_opened() const {
+    using ui::WorkspaceMode;
     const bool has_pipes = !_session.project.pipes.empty();
     const bool has_roofs = !_session.project.roofs.empty();
     // The current workspace, unless only the other one has something to show.
-    if (_mode == roof) {
-        return !has_roofs && has_pipes ? pipes : roof;
+    if (_mode == WorkspaceMode::Roof) {
+        return !has_roofs && has_pipes ? WorkspaceMode::Pipes : WorkspaceMode::Roof;
     }
-    return !has_pipes && has_roofs ? roof : pipes;
+    return !has_pipes && has_roofs ? WorkspaceMode::Roof : WorkspaceMode::Pipes;
 }
 
 bool AppController::_load(const QString& path) {
     if (const auto error = _session.open(path)) {
-        QMessageBox::warning(_window, OPEN_TITLE, *error);
+        _prompts->warning(_window, OPEN_TITLE, *error);
         return false;
     }
     _remember_recent(_session.path());
@@ -515,18 +486,18 @@ bool AppController::save_project() {
         return save_project_as();
     }
     if (_session.changed_on_disk()) {
-        QMessageBox box(QMessageBox::Warning, SAVE_TITLE,
-                        QStringLiteral("Файл «") + QDir::toNativeSeparators(_session.path()) +
-                            QStringLiteral("» изменён другой программой после того, как проект "
-                                           "был открыт. Перезаписать его?"),
-                        QMessageBox::NoButton, _window);
-        QPushButton* overwrite =
-            box.addButton(QStringLiteral("Перезаписать"), QMessageBox::AcceptRole);
-        QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
-        box.setEscapeButton(cancel);
-        box.exec();
-        if (box.clickedButton() != overwrite) {
+        using P = exporters::Prompts;
+        const int answer = _prompts->ask(
+            _window, {P::Icon::Warning,
+                      SAVE_TITLE,
+                      QStringLiteral("Файл «") + QDir::toNativeSeparators(_session.path()) +
+                          QStringLiteral("» изменён другой программой после того, как проект "
+                                         "был открыт. Перезаписать его?"),
+                      {{QStringLiteral("Перезаписать"), P::Role::Accept},
+                       {QStringLiteral("Отмена"), P::Role::Reject}},
+                      1,
+                      1});
+        if (answer != 0) {
             return false;
         }
     }
@@ -538,7 +509,9 @@ bool AppController::save_project_as() {
         _session.path().isEmpty()
             ? QDir(QDir::homePath()).filePath(_session.display_name() + qs(project::FILE_EXTENSION))
             : _session.path();
-    QString path = choose_file(_window, true, start);
+    QString path =
+        _prompts->save_file(_window, QStringLiteral("Сохранить проект"), start,
+                            qs(project::FILE_FILTER), qs(project::FILE_EXTENSION).mid(1));
     if (path.isEmpty()) {
         return false;
     }
@@ -548,13 +521,46 @@ bool AppController::save_project_as() {
     return _save_to(path);
 }
 
+bool AppController::write_report() {
+    static const QString title = QStringLiteral("Отчёт о расчёте");
+    const project::Project project = _committed_project();
+    if (project.pipes.empty() && project.roofs.empty()) {
+        _prompts->information(_window, title, QStringLiteral("Нет ни одного участка."));
+        return false;
+    }
+    const QString folder =
+        _session.path().isEmpty() ? QDir::homePath() : QFileInfo(_session.path()).absolutePath();
+    const QString proposed = QString::fromStdString(
+        documents::safe_name("Отчёт – " + _session.display_name().toStdString()) + ".pdf");
+    QString path = _prompts->save_file(_window, QStringLiteral("Сохранить отчёт"),
+                                       QDir(folder).filePath(proposed),
+                                       QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".pdf");
+    }
+    report::ReportInfo info;
+    info.project_name = _session.display_name();
+    info.file = _session.path().isEmpty() ? QString() : QDir::toNativeSeparators(_session.path());
+    info.date = QDate::currentDate();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const report::ReportOutcome outcome = report::write_report(project, info, path);
+    QGuiApplication::restoreOverrideCursor();
+    if (!outcome.ok()) {
+        _prompts->warning(_window, QStringLiteral("Ошибка сохранения"), outcome.error);
+        return false;
+    }
+    _prompts->information(_window, QStringLiteral("Успех"),
+                          QStringLiteral("Отчёт сохранён:\n") + QDir::toNativeSeparators(path));
+    return true;
+}
+
 bool AppController::_save_to(const QString& path) {
     if (const auto failure = _session.save(path, _committed_project())) {
-        if (!_export_ui) {
-            _export_ui = std::make_shared<exporters::QtExportUi>();
-        }
         exporters::report_save_failure(
-            *_export_ui, _window, failure->file && failure->file->kind == fileio::ErrorKind::Locked,
+            *_prompts, _window, failure->file && failure->file->kind == fileio::ErrorKind::Locked,
             QString::fromStdString(failure->message));
         return false;
     }

@@ -2,8 +2,8 @@
 
 #include "app/autosave.h"
 #include "app/project_session.h"
+#include "ui/workspace_window.h"
 
-#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QApplication;
 class QDialog;
@@ -19,7 +20,7 @@ class QMenu;
 class QSplashScreen;
 
 namespace fervandix::exporters {
-class ExportUi;
+class Prompts;
 }
 
 namespace fervandix::app {
@@ -40,27 +41,31 @@ class AppController : public QObject {
     explicit AppController(QApplication& existing);
     ~AppController() override;
 
-    // Picks a project file: the parent, true for saving, the path to start from; an empty
-    // answer cancels. A file dialog with the project filter unless replaced (tests).
-    using ChooseFile = std::function<QString(QWidget*, bool, const QString&)>;
-    ChooseFile choose_file;
+    // The start dialog's choice, nothing when it was closed; the dialog unless replaced (tests).
+    std::function<std::optional<ui::WorkspaceMode>()> choose_mode;
     // Called on each new workspace before it shows its list (tests replace its calculation).
-    std::function<void(QMainWindow*)> prepare_workspace;
-    // The "Ошибка сохранения" box of the exports; the Qt one unless replaced (tests).
-    void use_export_ui(std::shared_ptr<exporters::ExportUi> ui);
+    std::function<void(ui::WorkspaceWindow*)> prepare_workspace;
+    // Every box and file dialog of the controller and of the workspaces it opens from now on;
+    // the Qt ones unless replaced (tests).
+    void use_prompts(std::shared_ptr<exporters::Prompts> prompts);
 
-    // Replaces the workspace by a new one of `mode` ("pipes" or "roof") on the project's list,
-    // showing its first segment's result or its first page.
-    void open_workspace(const QString& mode);
+    // Replaces the workspace by a new one of `mode` on the project's list, showing its first
+    // segment's result or its first page. An edit under way in the old one is dropped.
+    void open_workspace(ui::WorkspaceMode mode);
 
     // The "Файл" menu's commands. Each asks about unsaved changes first where they would be
-    // lost; false when the user cancelled or the command failed (the user has been told).
+    // lost (an edit under way, then the project); false when the user cancelled or the command
+    // failed (the user has been told).
     bool new_project();
     bool open_project();
     bool open_project_file(const QString& path);
     bool save_project();
     bool save_project_as();
-    // "Сохранить изменения в проекте «…»?": true when the caller may go on.
+    // "Отчёт (PDF)…": the calculation report of the project as saved would hold it (an edit
+    // under way not included), written where the user chooses.
+    bool write_report();
+    // "Сохранить изменения участка «…»?" for an edit with changes, then "Сохранить изменения в
+    // проекте «…»?": true when the caller may go on.
     bool maybe_save();
 
     // The most recent project files, newest first, at most RECENT_COUNT.
@@ -75,11 +80,11 @@ class AppController : public QObject {
 
     QApplication* app() const { return _app; }
     // The workspace window that currently exists (shown or hidden), or nothing.
-    QMainWindow* window() const { return _window; }
+    ui::WorkspaceWindow* window() const { return _window; }
     QSplashScreen* splash() const { return _splash; }
     ProjectSession& session() { return _session; }
-    // The mode of the current workspace, empty without one.
-    const QString& mode() const { return _mode; }
+    // The mode of the current workspace, nothing without one.
+    std::optional<ui::WorkspaceMode> mode() const { return _mode; }
 
   public slots:
     void return_to_start_dialog();
@@ -93,10 +98,13 @@ class AppController : public QObject {
     // Ends the program. Before the event loop runs, Qt would ignore quit(), so the refusal is
     // remembered and run() returns without entering the loop.
     void _quit();
-    // Runs a dialog of the controller. Hiding or closing it must not count as the last window
-    // closing: the workspace may be hidden behind it, and the controller decides what follows.
+    // Runs a dialog or box of the controller. Hiding or closing it must not count as the last
+    // window closing: the workspace may be hidden behind it, and the controller decides what
+    // follows.
     int _exec_dialog(QDialog& dialog);
+    void _holding_quit(const std::function<void()>& show);
 
+    std::optional<ui::WorkspaceMode> _run_start_dialog();
     void _close_workspace();
     void _add_file_menu(QMainWindow* window);
     void _fill_recent_menu(QMenu* menu);
@@ -111,7 +119,7 @@ class AppController : public QObject {
     bool _load(const QString& path);
     // The workspace an opened project is shown in: the current one, unless only the other list
     // holds segments.
-    QString _mode_for_opened() const;
+    ui::WorkspaceMode _mode_for_opened() const;
     bool _save_to(const QString& path);
     // The project as it stands outside an edit under way in the workspace.
     project::Project _committed_project() const;
@@ -130,9 +138,9 @@ class AppController : public QObject {
     int* _argc = nullptr;
     char** _argv = nullptr;
     ProjectSession _session;
-    std::shared_ptr<exporters::ExportUi> _export_ui;
-    QPointer<QMainWindow> _window;
-    QString _mode;
+    std::shared_ptr<exporters::Prompts> _prompts;
+    QPointer<ui::WorkspaceWindow> _window;
+    std::optional<ui::WorkspaceMode> _mode;
     QString _base_title;
     QSplashScreen* _splash = nullptr;
     bool _quit_requested = false;

@@ -84,7 +84,7 @@ std::string autosave_to_text(const AutosaveInfo& info, const project::Project& p
     doc["version"] = VERSION;
     doc["instance"] = info.instance.toStdString();
     doc["path"] = info.path.toStdString();
-    doc["mode"] = info.mode.toStdString();
+    doc["mode"] = info.mode == ui::WorkspaceMode::Roof ? "roof" : "pipes";
     doc["time"] = info.time.toUTC().toString(Qt::ISODateWithMs).toStdString();
     doc["project"] = project::project_to_text(project);
     return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -106,9 +106,13 @@ AutosaveReading read_autosave_text(std::string_view text) {
     }
     out.info.instance = text_of(doc, "instance");
     out.info.path = text_of(doc, "path");
-    out.info.mode = text_of(doc, "mode");
+    const QString mode = text_of(doc, "mode");
     out.info.time = QDateTime::fromString(text_of(doc, "time"), Qt::ISODateWithMs);
-    if (out.info.mode != QLatin1String("pipes") && out.info.mode != QLatin1String("roof")) {
+    if (mode == QLatin1String("pipes")) {
+        out.info.mode = ui::WorkspaceMode::Pipes;
+    } else if (mode == QLatin1String("roof")) {
+        out.info.mode = ui::WorkspaceMode::Roof;
+    } else {
         out.error = QStringLiteral("не указан режим расчёта");
         return out;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/project_reader.h"
+#include "ui/workspace_mode.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,8 +34,8 @@ struct AutosaveInfo {
     QString instance;
     // The project's file, empty before its first save.
     QString path;
-    // The workspace shown when it was written: "pipes" or "roof".
-    QString mode;
+    // The workspace shown when it was written.
+    ui::WorkspaceMode mode = ui::WorkspaceMode::Pipes;
     // When the change was made (UTC).
     QDateTime time;
 

@@ -2,9 +2,9 @@
 #include "app/app_controller.h"
 #include "app/autosave.h"
 #include "app/recovery_dialog.h"
+#include "exporters/prompts.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 
 #include <optional>
 #include <utility>
@@ -15,9 +15,10 @@ namespace fervandix::app {
 bool AppController::_offer_recovery() {
     AutosaveScan scan = scan_autosaves(autosave_folder());
     if (!scan.set_aside.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Автосохранение"),
-                        scan.set_aside.join(QStringLiteral("\n\n")), QMessageBox::Ok);
-        _exec_dialog(box);
+        _holding_quit([&] {
+            _prompts->warning(nullptr, QStringLiteral("Автосохранение"),
+                              scan.set_aside.join(QStringLiteral("\n\n")));
+        });
     }
     std::optional<RecoverableAutosave> chosen;
     if (!scan.found.empty()) {
@@ -40,7 +41,7 @@ bool AppController::_offer_recovery() {
         }
         return false;
     }
-    const QString mode = chosen->info.mode;
+    const ui::WorkspaceMode mode = chosen->info.mode;
     _session.recover(std::move(chosen->project), chosen->info.path);
     _autosave.adopt(std::move(*chosen));
     open_workspace(mode);
@@ -55,7 +56,9 @@ void AppController::_update_autosave() {
         _autosave.discard();
         return;
     }
-    _autosave.save(AutosaveInfo{QString(), _session.path(), _mode, QDateTime::currentDateTimeUtc()},
+    _autosave.save(AutosaveInfo{QString(), _session.path(),
+                                _mode.value_or(ui::WorkspaceMode::Pipes),
+                                QDateTime::currentDateTimeUtc()},
                    _committed_project());
 }
 

@@ -6,22 +6,15 @@
 
 namespace fervandix::app {
 
-QMainWindow* create_workspace(const QString& mode, project::Project& project) {
-    if (mode == QLatin1String("pipes")) {
-        return new ui::MainWindow(nullptr, nullptr, &project.pipes);
+ui::WorkspaceWindow* create_workspace(ui::WorkspaceMode mode, project::Project& project,
+                                      std::shared_ptr<exporters::Prompts> prompts) {
+    switch (mode) {
+    case ui::WorkspaceMode::Roof:
+        return new ui::RoofMainWindow(nullptr, std::move(prompts), &project.roofs);
+    case ui::WorkspaceMode::Pipes:
+        break;
     }
-    if (mode == QLatin1String("roof")) {
-        return new ui::RoofMainWindow(nullptr, &project.roofs);
-    }
-    return nullptr;
-}
-
-void show_list_from_start(QMainWindow* window) {
-    if (auto* pipes = qobject_cast<ui::MainWindow*>(window)) {
-        pipes->show_list_from_start();
-    } else if (auto* roofs = qobject_cast<ui::RoofMainWindow*>(window)) {
-        roofs->show_list_from_start();
-    }
+    return new ui::MainWindow(nullptr, std::move(prompts), &project.pipes);
 }
 
 } // namespace fervandix::app

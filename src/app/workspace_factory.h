@@ -1,22 +1,24 @@
 #pragma once
 
-#include <QString>
+#include "ui/workspace_mode.h"
 
-class QMainWindow;
+#include <memory>
 
+namespace fervandix::exporters {
+class Prompts;
+}
 namespace fervandix::project {
 struct Project;
+}
+namespace fervandix::ui {
+class WorkspaceWindow;
 }
 
 namespace fervandix::app {
 
-// The workspace window of a mode chosen in the start dialog ("pipes" or "roof") on its list of
-// `project`, or nothing for a mode this build does not offer. The window has the signals
-// back_to_start() and project_changed() without arguments.
-QMainWindow* create_workspace(const QString& mode, project::Project& project);
-
-// Shows the window's list as on opening a project: the first segment's result, or the first
-// page when the list is empty.
-void show_list_from_start(QMainWindow* window);
+// The workspace window of `mode` on its list of `project`, asking and telling the user through
+// `prompts`.
+ui::WorkspaceWindow* create_workspace(ui::WorkspaceMode mode, project::Project& project,
+                                      std::shared_ptr<exporters::Prompts> prompts);
 
 } // namespace fervandix::app

@@ -3,6 +3,7 @@
 #include "cli/calculate_project.h"
 #include "cli/export_project.h"
 #include "cli/import_list.h"
+#include "cli/report_project.h"
 #include "documents/export_common.h"
 #include "fileio/file_io.h"
 #include "models/calc_trace.h"
@@ -124,6 +125,42 @@ int run_export(const std::vector<std::string>& args, std::istream& in, std::ostr
     return export_project_text(*text, fileio::path_from_utf8(*out_dir), out, err);
 }
 
+// report ФАЙЛ --out ОТЧЁТ.pdf; the options may come in either order.
+int run_report(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+    std::optional<std::string> file;
+    std::optional<std::string> pdf;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--out" && !pdf) {
+            if (i + 1 >= args.size()) {
+                err << "report: после --out не указан файл отчёта; " << USAGE_HINT << "\n";
+                return EXIT_REFUSED;
+            }
+            pdf = args[++i];
+        } else if (!file && args[i] != "--out") {
+            file = args[i];
+        } else {
+            err << "report: лишний аргумент «" << args[i] << "»; " << USAGE_HINT << "\n";
+            return EXIT_REFUSED;
+        }
+    }
+    if (!file) {
+        err << "report: не указан файл проекта; " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    if (!pdf || pdf->empty()) {
+        err << "report: не указан файл отчёта (--out ОТЧЁТ.pdf); " << USAGE_HINT << "\n";
+        return EXIT_REFUSED;
+    }
+    std::string problem;
+    const auto text = read_all(*file, in, problem);
+    if (!text) {
+        err << (*file == "-" ? "стандартный ввод" : *file) << ": " << problem << "\n";
+        return EXIT_REFUSED;
+    }
+    return report_project_text(*text, *file, *pdf, out, err);
+}
+
 // The step names of a trace, wrapped at 80 columns with a two-space indent.
 std::string step_list() {
     std::string out;
@@ -191,6 +228,8 @@ std::string help_text() {
                "                            перенести трубопроводы из списка линий в проект\n"
                "  fervandix-cli export-list ПРОЕКТ --out СПИСОК.xlsx\n"
                "                            записать трубопроводы проекта списком линий\n"
+               "  fervandix-cli report ФАЙЛ --out ОТЧЁТ.pdf\n"
+               "                            записать отчёт о расчёте проекта в формате PDF\n"
                "  fervandix-cli --help      эта справка\n"
                "\n"
                "Проект — объект JSON в кодировке UTF-8 с двумя необязательными списками\n"
@@ -248,6 +287,12 @@ std::string help_text() {
            "\n" +
            import_help_text() +
            "\n"
+           "Отчёт (report): лист A4 с шапкой компании — сводка по маркам кабеля, автоматам и\n"
+           "шкафам, таблица всех участков, затем по каждому участку исходные данные,\n"
+           "результаты, шаги расчёта и для трубопровода кривая мощности. Участок без решения\n"
+           "в отчёте с причиной и проект не отклоняет. Файл заменяется только готовым\n"
+           "отчётом; его путь печатается. Дисплей не нужен.\n"
+           "\n"
            "Ошибки: каждая найденная ошибка — отдельной строкой на стандартный поток ошибок,\n"
            "начиная с места (pipes[3].diameter_mm — счёт с 0); стандартный вывод тогда пуст.\n"
            "Код завершения: 0 — успех; 2 — неверные аргументы, файл не читается, JSON\n"
@@ -271,6 +316,8 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return run_import(args, out, err);
     if (args[0] == "export-list")
         return run_export_list(args, out, err);
+    if (args[0] == "report")
+        return run_report(args, in, out, err);
     if (args[0] != "calc") {
         err << "неизвестная команда «" << args[0] << "»; " << USAGE_HINT << "\n";
         return EXIT_REFUSED;

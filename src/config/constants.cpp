@@ -306,7 +306,7 @@ QPushButton[tab="true"]:disabled {
     color: #BDC3C7;
     background-color: #F5F5F5;
 }
-QTableWidget {
+QTableView {
     background-color: #FFFFFF;
     alternate-background-color: #F7F3F4;
     gridline-color: #E0D5D7;

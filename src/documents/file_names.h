@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-// File names of the exports: what the save dialog suggests, and the names used when a folder is
-// given instead (the command-line export and the all-questionnaires export).
+// File names of the exports. The save dialogs propose the same safe names that are written when a
+// folder is given instead (the command-line export and the all-questionnaires export).
 namespace fervandix::documents {
 
 inline constexpr std::string_view XLSX = ".xlsx";
@@ -22,13 +22,15 @@ std::string name_list(const std::vector<std::string>& names);
 // `path` with `extension` appended unless it already ends with it, compared case-insensitively.
 std::string with_extension(std::string path, std::string_view extension);
 
-// Names the save dialogs suggest (segment names unchanged).
+// The prefixed names around a name taken as it is; only the whole-project workbooks and a
+// specification of several segments propose these (their names hold no segment name).
 std::string suggested_ttr_name(std::string_view name);
 std::string suggested_ttr_all_name();
 std::string suggested_spec_name(const std::vector<std::string>& names);
 std::string suggested_questionnaire_name(std::string_view name);
 
-// Names used in a given folder; every segment name goes through safe_name().
+// Names proposed by the save dialogs and used in a given folder; every segment name goes
+// through safe_name().
 std::string ttr_file_name(std::string_view name);
 std::string ttr_all_file_name(const std::vector<std::string>& names);
 std::string spec_file_name(const std::vector<std::string>& names);

@@ -2,22 +2,28 @@
 
 #include "documents/questionnaire.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
 namespace fervandix::exporters {
 
-DocxExporter::DocxExporter(QWidget* parent, std::shared_ptr<ExportUi> ui)
-    : ExportBase(parent, std::move(ui)), _temp_dir(documents::system_temp_dir()) {}
+DocxExporter::DocxExporter(QWidget* parent, std::shared_ptr<Prompts> prompts)
+    : ExportBase(parent, std::move(prompts)), _temp_dir(documents::system_temp_dir()) {}
 
 ExportOutcome DocxExporter::export_questionnaire(const models::Segment& segment,
                                                  const std::optional<models::CalcResult>& result,
                                                  const std::optional<QString>& output_dir) {
     return _guarded([&]() -> ExportOutcome {
         const QString docx = QString::fromUtf8(documents::DOCX.data(), documents::DOCX.size());
-        const auto path = _choose_destination(
-            {QStringLiteral("Сохранить опросный лист"),
-             QString::fromStdString(documents::suggested_questionnaire_name(segment.name)),
-             QString::fromStdString(documents::questionnaire_file_name(segment.name)),
-             QStringLiteral("Word files (*.docx);;All files (*.*)"), docx},
-            output_dir);
+        const QString name =
+            QString::fromStdString(documents::questionnaire_file_name(segment.name));
+        const auto path =
+            _choose_destination({QStringLiteral("Сохранить опросный лист"), name, name,
+                                 QStringLiteral("Word files (*.docx);;All files (*.*)"), docx},
+                                output_dir);
         if (!path)
             return {false, QString()};
         std::optional<models::Segment> used;
@@ -26,6 +32,117 @@ ExportOutcome DocxExporter::export_questionnaire(const models::Segment& segment,
         auto built = documents::build_questionnaire(segment, used, assets_dir(), _temp_dir);
         return _finish(built, *path, documents::save_document);
     });
+}
+
+void DocxExporter::export_questionnaires(const std::vector<models::Segment>& segments,
+                                         const Calculate& calculate, const QString& start_dir) {
+    using P = Prompts;
+    const QString summary_title = QStringLiteral("Экспорт опросных листов");
+    const QString chosen = _prompts->folder(
+        parent(), QStringLiteral("Выберите папку для сохранения опросных листов"), start_dir);
+    if (chosen.isEmpty()) {
+        return;
+    }
+
+    const int subfolder = _prompts->ask(
+        parent(),
+        {P::Icon::None,
+         QStringLiteral("Создать подпапку"),
+         QStringLiteral("Создать отдельную подпапку с текущей датой для этих файлов?\nЕсли "
+                        "выбрать 'Нет', файлы будут сохранены непосредственно в "
+                        "выбранную папку."),
+         {{QStringLiteral("Да"), P::Role::Yes},
+          {QStringLiteral("Нет"), P::Role::No},
+          {QStringLiteral("Отмена"), P::Role::Reject}},
+         0,
+         2});
+    QString target;
+    if (subfolder == 0) {
+        target = QDir(chosen).filePath(
+            QStringLiteral("Опросные листы_") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+        if (!QDir().mkpath(target)) {
+            _prompts->warning(parent(), summary_title,
+                              QStringLiteral("Не удалось создать папку:\n") + target);
+            return;
+        }
+    } else if (subfolder == 1) {
+        target = chosen;
+    } else {
+        return;
+    }
+
+    std::vector<QString> predicted;
+    predicted.reserve(segments.size());
+    QStringList existing;
+    for (const auto& seg : segments) {
+        predicted.push_back(QDir(target).filePath(
+            QString::fromStdString(documents::questionnaire_file_name(seg.name))));
+        if (QFileInfo::exists(predicted.back())) {
+            existing << predicted.back();
+        }
+    }
+
+    bool skip_existing = false;
+    if (!existing.isEmpty()) {
+        const int conflict =
+            _prompts->ask(parent(), {P::Icon::None,
+                                     QStringLiteral("Конфликт файлов"),
+                                     QStringLiteral("В папке уже существуют ") +
+                                         QString::number(existing.size()) +
+                                         QStringLiteral(" файл(ов) с такими именами.\nНапример: ") +
+                                         QFileInfo(existing.front()).fileName(),
+                                     {{QStringLiteral("Перезаписать все"), P::Role::Action},
+                                      {QStringLiteral("Пропустить все"), P::Role::Action},
+                                      {QStringLiteral("Отмена"), P::Role::Reject}},
+                                     -1,
+                                     2});
+        if (conflict == 1) {
+            skip_existing = true;
+        } else if (conflict != 0) {
+            return;
+        }
+    }
+
+    int success_count = 0;
+    QStringList errors;
+    QSet<QString> written;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const models::Segment& seg = segments[i];
+        const QString& path = predicted[i];
+        if (skip_existing && existing.contains(path)) {
+            continue;
+        }
+        // Two names can come out as one file name ("A/B" and "A_B"): the later one would
+        // silently replace the earlier file.
+        if (written.contains(path)) {
+            errors << QString::fromStdString(seg.name);
+            continue;
+        }
+        auto calculated = calculate(seg);
+        if (!calculated.ok()) {
+            errors << QString::fromStdString(seg.name);
+            continue;
+        }
+        if (export_questionnaire(seg, calculated.result, target).first) {
+            ++success_count;
+            written.insert(path);
+        } else {
+            errors << QString::fromStdString(seg.name);
+        }
+    }
+
+    if (!errors.isEmpty()) {
+        _prompts->warning(parent(), summary_title,
+                          QStringLiteral("Успешно: ") + QString::number(success_count) +
+                              QStringLiteral(" из ") + QString::number(segments.size()) +
+                              QStringLiteral("\nОшибки для участков: ") +
+                              errors.join(QStringLiteral(", ")));
+    } else {
+        _prompts->information(parent(), summary_title,
+                              QStringLiteral("Все ") + QString::number(success_count) +
+                                  QStringLiteral(" опросных листов сохранены в папке:\n") + target);
+    }
 }
 
 std::optional<std::filesystem::path> DocxExporter::_find_template_docx() const {

@@ -2,9 +2,12 @@
 
 #include "exporters/export_base.h"
 #include "models/data_models.h"
+#include "models/safe_calculation.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace fervandix::exporters {
 
@@ -12,12 +15,19 @@ namespace fervandix::exporters {
 // plain document made on the spot when there is none.
 class DocxExporter : public ExportBase {
   public:
-    explicit DocxExporter(QWidget* parent, std::shared_ptr<ExportUi> ui = nullptr);
+    explicit DocxExporter(QWidget* parent, std::shared_ptr<Prompts> prompts = nullptr);
 
     // Only the result's segment of one section is read (the strands and spiral factor used).
     ExportOutcome export_questionnaire(const models::Segment& segment,
                                        const std::optional<models::CalcResult>& result,
                                        const std::optional<QString>& output_dir = std::nullopt);
+
+    using Calculate = std::function<models::Calculated<models::CalcResult>(const models::Segment&)>;
+    // The questionnaires of all `segments` into one folder: the user picks it (the dialog opens
+    // in `start_dir`), may have a dated subfolder made in it, and decides about files of the
+    // same names. Each segment is calculated with `calculate`; one box tells how it went.
+    void export_questionnaires(const std::vector<models::Segment>& segments,
+                               const Calculate& calculate, const QString& start_dir);
 
     std::optional<std::filesystem::path> _find_template_docx() const;
 

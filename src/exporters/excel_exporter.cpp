@@ -25,14 +25,16 @@ template <class Seg> std::vector<std::string> names_of(const std::vector<Seg>& s
 
 template <class Seg> ExportBase::Destination spec_destination(const std::vector<Seg>& segments) {
     const auto names = names_of(segments);
-    return {QStringLiteral("Сохранить спецификацию"), q(documents::suggested_spec_name(names)),
-            q(documents::spec_file_name(names)), XLSX_FILTER, XLSX};
+    const QString in_folder = q(documents::spec_file_name(names));
+    return {QStringLiteral("Сохранить спецификацию"),
+            names.size() == 1 ? in_folder : q(documents::suggested_spec_name(names)), in_folder,
+            XLSX_FILTER, XLSX};
 }
 
 } // namespace
 
-ExcelExporter::ExcelExporter(QWidget* parent, std::shared_ptr<ExportUi> ui)
-    : ExportBase(parent, std::move(ui)) {}
+ExcelExporter::ExcelExporter(QWidget* parent, std::shared_ptr<Prompts> prompts)
+    : ExportBase(parent, std::move(prompts)) {}
 
 ExportOutcome ExcelExporter::export_ttr(const models::Segment& segment,
                                         const models::CalcResult& result,
@@ -43,7 +45,7 @@ ExportOutcome ExcelExporter::export_ttr(const models::Segment& segment,
             return {false, QString()};
         }
         const auto path = _choose_destination(
-            {QStringLiteral("Сохранить ТТР"), q(documents::suggested_ttr_name(segment.name)),
+            {QStringLiteral("Сохранить ТТР"), q(documents::ttr_file_name(segment.name)),
              q(documents::ttr_file_name(segment.name)), XLSX_FILTER, XLSX},
             output_dir);
         if (!path)

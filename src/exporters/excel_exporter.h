@@ -14,8 +14,7 @@ namespace fervandix::exporters {
 // specifications.
 class ExcelExporter : public ExportBase {
   public:
-    // `ui` stands in for the dialogs and boxes; the Qt ones when not given.
-    explicit ExcelExporter(QWidget* parent, std::shared_ptr<ExportUi> ui = nullptr);
+    explicit ExcelExporter(QWidget* parent, std::shared_ptr<Prompts> prompts = nullptr);
 
     ExportOutcome export_ttr(const models::Segment& segment, const models::CalcResult& result,
                              const std::optional<QString>& output_dir = std::nullopt);

@@ -5,8 +5,8 @@
 
 namespace fervandix::exporters {
 
-ExportBase::ExportBase(QWidget* parent, std::shared_ptr<ExportUi> ui)
-    : _ui(ui ? std::move(ui) : std::make_shared<QtExportUi>()), _parent(parent),
+ExportBase::ExportBase(QWidget* parent, std::shared_ptr<Prompts> prompts)
+    : _prompts(prompts ? std::move(prompts) : std::make_shared<QtPrompts>()), _parent(parent),
       _last_export_dir(QDir::homePath()), _assets_dir(documents::default_assets_dir()) {}
 
 std::optional<QString> ExportBase::_choose_destination(const Destination& destination,
@@ -16,7 +16,7 @@ std::optional<QString> ExportBase::_choose_destination(const Destination& destin
         return QString::fromStdString(
             documents::with_extension(path.toStdString(), destination.extension.toStdString()));
     }
-    const QString picked = _ui->save_file_name(
+    const QString picked = _prompts->save_file(
         _parent, destination.title, QDir(_last_export_dir).filePath(destination.suggested_name),
         destination.filter);
     if (picked.isEmpty())
@@ -28,12 +28,12 @@ std::optional<QString> ExportBase::_choose_destination(const Destination& destin
 }
 
 void ExportBase::_warn(const documents::Warning& warning) {
-    _ui->warning(_parent, QString::fromStdString(warning.title),
-                 QString::fromStdString(warning.text));
+    _prompts->warning(_parent, QString::fromStdString(warning.title),
+                      QString::fromStdString(warning.text));
 }
 
 ExportOutcome ExportBase::_fail(const documents::Failure& failure, bool saving) {
-    report_save_failure(*_ui, _parent, saving && failure.locked,
+    report_save_failure(*_prompts, _parent, saving && failure.locked,
                         QString::fromStdString(failure.reason));
     return {false, QString()};
 }

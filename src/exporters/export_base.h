@@ -2,7 +2,7 @@
 
 #include "documents/export_common.h"
 #include "documents/file_names.h"
-#include "exporters/export_ui.h"
+#include "exporters/prompts.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,7 +23,8 @@ using ExportOutcome = std::pair<bool, QString>;
 // opens in, choosing the destination and reporting failures.
 class ExportBase {
   public:
-    explicit ExportBase(QWidget* parent, std::shared_ptr<ExportUi> ui);
+    // `prompts` asks and tells the user; the Qt boxes and dialogs when not given.
+    explicit ExportBase(QWidget* parent, std::shared_ptr<Prompts> prompts);
     virtual ~ExportBase() = default;
     ExportBase(const ExportBase&) = delete;
     ExportBase& operator=(const ExportBase&) = delete;
@@ -35,7 +36,9 @@ class ExportBase {
     const std::filesystem::path& assets_dir() const { return _assets_dir; }
     void set_assets_dir(std::filesystem::path dir) { _assets_dir = std::move(dir); }
 
-    // What the save dialog shows, and the name used when a folder is given.
+    // What the save dialog shows, and the name used when a folder is given. A document of one
+    // segment is offered under the name it gets in a folder, so that a segment name never reads
+    // as a folder or as several files in the dialog.
     struct Destination {
         QString title;
         QString suggested_name; // offered by the dialog
@@ -60,7 +63,7 @@ class ExportBase {
     // Runs an export so that nothing thrown inside leaves it.
     template <class Body> ExportOutcome _guarded(Body&& body) noexcept;
 
-    std::shared_ptr<ExportUi> _ui;
+    std::shared_ptr<Prompts> _prompts;
 
   private:
     QPointer<QWidget> _parent;

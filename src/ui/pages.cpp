@@ -157,6 +157,10 @@ bool SizesPage::validate() const {
     return models::sizes_ok(length_mm->value(), diameter_mm->value(), wall_mm->value());
 }
 
+void SizesPage::reset() {
+    load_data(models::default_segment());
+}
+
 QString SizesPage::validation_message() {
     return QStringLiteral("Проверьте данные на странице 'Размеры и изоляция'\n"
                           "Диаметр, длина и толщина стенки должны быть > 0.");
@@ -235,6 +239,10 @@ void TemperaturePage::update_segment(models::Segment& segment) const {
 bool TemperaturePage::validate() const {
     return models::product_temperatures_ok(req_temp_c->value(), prod_max_c->value()) &&
            models::ambient_temperatures_ok(env_min_c->value(), env_max_c->value());
+}
+
+void TemperaturePage::reset() {
+    load_data(models::default_segment());
 }
 
 QString TemperaturePage::validation_message() {
@@ -400,6 +408,12 @@ models::SegmentChanges ExtraParamsPage::get_data() const {
     data.flanges = double(flanges_spin->value());
     data.drains = double(drains_spin->value());
     return data;
+}
+
+void ExtraParamsPage::reset() {
+    load_data(models::default_segment());
+    strands_combo->setEnabled(true);
+    spiral_k_max->setEnabled(true);
 }
 
 void ExtraParamsPage::update_segment(models::Segment& segment) const {

@@ -40,6 +40,8 @@ class SizesPage : public QWidget {
     bool validate() const;
     // What the window says when validate() refuses.
     static QString validation_message();
+    // The page as a fresh one shows it, the name field empty.
+    void reset();
 
     bool edit_mode = false;
     int editing_index = -1;
@@ -51,7 +53,7 @@ class SizesPage : public QWidget {
     QComboBox* ins_material = nullptr;
     QDoubleSpinBox* ins_thick_mm = nullptr;
     QDoubleSpinBox* ins_lambda = nullptr;
-    QPushButton* btn_clear = nullptr; // connected by the window
+    QPushButton* btn_clear = nullptr; // connected to reset() by the window
 
   private:
     void _setup_ui();
@@ -74,6 +76,8 @@ class TemperaturePage : public QWidget {
     // Required ≤ permitted product temperature and ambient minimum ≤ maximum.
     bool validate() const;
     static QString validation_message();
+    // The page as a fresh one shows it.
+    void reset();
 
     bool edit_mode = false;
     int editing_index = -1;
@@ -106,6 +110,8 @@ class ExtraParamsPage : public QWidget {
     // jacket, safety_factor, strands (int), two_strands_one_run, spiral_k_max, burial_depth_m,
     // and the four counts as reals.
     models::SegmentChanges get_data() const;
+    // The page as a fresh one shows it, neither the strands nor the spiral factor locked.
+    void reset();
 
     bool edit_mode = false;
     int editing_index = -1;

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -33,8 +32,7 @@ const QString TEMP_HINT =
 
 } // namespace
 
-RoofSizesPage::RoofSizesPage(RoofPageHost* parent_window_, QWidget* parent)
-    : QWidget(parent), parent_window(parent_window_) {
+RoofSizesPage::RoofSizesPage(QWidget* parent) : QWidget(parent) {
     _setup_ui();
     connect(segment_type, &QComboBox::currentIndexChanged, this, &RoofSizesPage::on_type_changed);
     connect(btn_clear, &QPushButton::clicked, this, &RoofSizesPage::clear);
@@ -149,6 +147,27 @@ models::RoofSegment RoofSizesPage::get_data() const {
     return data;
 }
 
+models::RoofSegment RoofSizesPage::shown() const {
+    models::RoofSegment form;
+    form.name = name->text().toStdString();
+    form.gutter = is_drainage();
+    form.temp = temp->value();
+    form.temp_lower = temp_lower->value();
+    form.length_mm = length_mm->value();
+    form.width_mm = width_mm->value();
+    form.downpipe_diameter_mm = downpipe_diameter->value();
+    form.downpipe_length_mm = downpipe_length->value();
+    form.gutter_diameter_mm = gutter_diameter->value();
+    form.gutter_length_mm = gutter_length->value();
+    form.two_threads = with_return_chk->isChecked();
+    form.downpipe_count = downpipe_count->value();
+    return form;
+}
+
+QString RoofSizesPage::validation_message() {
+    return QStringLiteral("Проверьте введенные данные");
+}
+
 bool RoofSizesPage::validate() const {
     if (is_drainage()) {
         return models::drainage_run_ok(downpipe_count->value(), downpipe_length->value(),
@@ -187,17 +206,6 @@ void RoofSizesPage::load_data(const models::RoofSegment& segment) {
     gutter_length->setValue(segment.gutter_length_mm);
     downpipe_count->setValue(segment.downpipe_count);
     with_return_chk->setChecked(segment.two_threads);
-}
-
-void RoofSizesPage::on_calculate() {
-    if (!validate()) {
-        QMessageBox::warning(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Проверьте введенные данные"));
-        return;
-    }
-    if (parent_window != nullptr && parent_window->calculate()) {
-        parent_window->goto_page(1);
-    }
 }
 
 } // namespace fervandix::ui

@@ -16,23 +16,10 @@ namespace fervandix::ui {
 
 class FastToolButton;
 
-// What the roof input page asks of the window that owns it.
-class RoofPageHost {
-  public:
-    virtual ~RoofPageHost() = default;
-    // Adds a segment from the page; true when one was added.
-    virtual bool calculate() = 0;
-    virtual void goto_page(int index) = 0;
-
-  protected:
-    RoofPageHost() = default;
-    RoofPageHost(const RoofPageHost&) = default;
-    RoofPageHost& operator=(const RoofPageHost&) = default;
-};
-
 // The input form of one roof area or drainage run. The type switch shows either the roof rows
 // (length, width) or the drainage rows (downpipe and gutter sizes, count, return); hidden rows
-// keep their values. The page holds no segment.
+// keep their values. The page holds no segment and shows no message: the window asks it for its
+// data and its validity and tells the user why validate() refused.
 class RoofSizesPage : public QWidget {
     Q_OBJECT
   public:
@@ -40,27 +27,28 @@ class RoofSizesPage : public QWidget {
     static constexpr int TYPE_ROOF = 0;
     static constexpr int TYPE_DRAINAGE = 1;
 
-    explicit RoofSizesPage(RoofPageHost* parent_window = nullptr, QWidget* parent = nullptr);
+    explicit RoofSizesPage(QWidget* parent = nullptr);
 
     // The form as a record: the name trimmed, the other type's fields zero (false), the heat
     // demand per square metre fixed. `diameter_mm` is not entered and stays 0; the window
     // derives it.
     models::RoofSegment get_data() const;
+    // Every field as the page shows it, the hidden rows' included, and the name as typed:
+    // load_data() of it puts the page back as it was.
+    models::RoofSegment shown() const;
     // Drainage needs a downpipe or a gutter length above zero; a roof always has a length.
     bool validate() const;
+    // What the window says when validate() refuses.
+    static QString validation_message();
     // Start values everywhere except the segment type, which stays.
     void clear();
     // Shows `segment`; a value outside a field's range shows as the nearest bound.
     void load_data(const models::RoofSegment& segment);
-    // The add action: checks the form, then asks the window to add the segment and shows the
-    // result page when it did.
-    void on_calculate();
     // Shows the rows of the type at `index` (none for any other index).
     void on_type_changed(int index);
 
     bool is_drainage() const;
 
-    RoofPageHost* parent_window = nullptr;
     // Minimum width of every input field, pixels.
     static constexpr int L_stroki = 400;
 

@@ -54,6 +54,31 @@ void SegmentList::update_list(const QStringList& names) {
     }
 }
 
+bool SegmentList::insert_name(int index, const QString& name) {
+    if (index < 0 || index > list_widget->count()) {
+        return false;
+    }
+    list_widget->insertItem(index, name);
+    return true;
+}
+
+bool SegmentList::set_name(int index, const QString& name) {
+    QListWidgetItem* item = list_widget->item(index);
+    if (item == nullptr) {
+        return false;
+    }
+    item->setText(name);
+    return true;
+}
+
+bool SegmentList::remove_name(int index) {
+    if (index < 0 || index >= list_widget->count()) {
+        return false;
+    }
+    delete list_widget->takeItem(index);
+    return true;
+}
+
 int SegmentList::current_index() const {
     return list_widget->currentRow();
 }

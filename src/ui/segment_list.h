@@ -18,6 +18,11 @@ QString segment_limit_text(std::size_t limit);
 // The list of segment names with the buttons "Новый", "Редактировать" and "Удалить". It holds no
 // records: the workspace window passes the names and answers to row indices, so the same widget
 // serves the pipe and the roof workspace.
+//
+// The names live in the list view's own model. update_list starts over (for opening a project);
+// insert_name, set_name and remove_name change one row each, as one insertion, change or removal
+// in that model, so that the rest of the list, its current row and what accessibility clients
+// have read of it stay as they are. None of them announces anything.
 class SegmentList : public QWidget {
     Q_OBJECT
   public:
@@ -26,6 +31,15 @@ class SegmentList : public QWidget {
     // Replaces the items by `names` in order and makes row 0 current when there is one. Announces
     // nothing: only a click by the user selects a segment.
     void update_list(const QStringList& names);
+
+    // `name` becomes row `index` (0 to the row count; later rows move down). The current row
+    // stays on its segment. False, and nothing changed, for an index out of range.
+    bool insert_name(int index, const QString& name);
+    // Row `index` shows `name`. False for an index out of range.
+    bool set_name(int index, const QString& name);
+    // Row `index` goes; when it was the current row, the caller sets the row it wants current.
+    // False for an index out of range.
+    bool remove_name(int index);
 
     // The current row, -1 when none.
     int current_index() const;

@@ -86,12 +86,12 @@ void StartDialog::_fit_buttons() {
 }
 
 void StartDialog::_choose_pipes() {
-    _result_mode = QStringLiteral("pipes");
+    _result_mode = WorkspaceMode::Pipes;
     accept();
 }
 
 void StartDialog::_choose_roof() {
-    _result_mode = QStringLiteral("roof");
+    _result_mode = WorkspaceMode::Roof;
     accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/workspace_mode.h"
+
 #include <QDialog>
-#include <QString>
 
 #include <optional>
 
@@ -9,15 +10,15 @@ class QPushButton;
 
 namespace fervandix::ui {
 
-// The choice between the pipe and the roof calculation. Accepted with the chosen mode
-// ("pipes" or "roof") after a button press; rejected, without a mode, when closed.
+// The choice between the pipe and the roof calculation. Accepted with the chosen mode after a
+// button press; rejected, without a mode, when closed.
 class StartDialog : public QDialog {
     Q_OBJECT
   public:
     explicit StartDialog(QWidget* parent = nullptr);
 
-    // "pipes", "roof", or nothing while no button has been pressed.
-    const std::optional<QString>& result_mode() const { return _result_mode; }
+    // The mode of the button pressed, or nothing while none has been.
+    const std::optional<WorkspaceMode>& result_mode() const { return _result_mode; }
 
     QPushButton* btn_pipes = nullptr;
     QPushButton* btn_roof = nullptr;
@@ -27,7 +28,7 @@ class StartDialog : public QDialog {
     void _choose_pipes();
     void _choose_roof();
 
-    std::optional<QString> _result_mode;
+    std::optional<WorkspaceMode> _result_mode;
 };
 
 } // namespace fervandix::ui

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/data_models.h"
+#include "ui/ttr_model.h"
 
 #include <QColor>
 #include <QSettings>
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 
 #include <array>
@@ -12,36 +14,85 @@
 #include <utility>
 #include <vector>
 
-class QTableWidget;
-
 namespace fervandix::ui {
 
 class FastToolButton;
 
+// The grid of the calculation table: a view of a TTRModel. It announces selection changes
+// itself (selection_changed), so that blocking the grid's signals silences the table's
+// segment_selected, and it answers the row questions the workspaces ask of it.
+class TTRGrid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit TTRGrid(TTRModel* model, QWidget* parent = nullptr);
+
+    int rowCount() const;
+    int columnCount() const;
+    // The row of the current cell, -1 when there is none.
+    int currentRow() const;
+    // Empties the table when `rows` is 0. Rows come from segments only, so any other count
+    // leaves the table as it is; kept for callers that empty the grid this way.
+    void setRowCount(int rows);
+
+  signals:
+    void selection_changed();
+
+  private:
+    TTRModel* _model;
+};
+
 // The on-screen calculation table: one row per heating section of every segment that got a
-// cable, 23 columns. Picking a row announces the segment it belongs to; column widths are kept in
-// the per-user settings between runs.
+// cable, 23 columns, shown through a model (TTRModel) and a view (TTRGrid). Picking a row
+// announces the segment it belongs to; column widths are kept in the per-user settings between
+// runs.
+//
+// Feeding it:
+// - update_data(segments, results) starts over (one model reset); meant for opening a project.
+//   It selects row 0, which announces the first segment shown.
+// - insert_segment, replace_segment and remove_segment change one segment: each is a single
+//   insertion, change or removal of that segment's rows (plus a change notice for the running
+//   numbers after them), so that views, the selection and accessibility clients keep everything
+//   else. They neither select nor announce anything; call select_segment afterwards to put the
+//   selection on the segment the workspace shows.
+// Segment indices are positions in the workspace's own list of segments: the table holds one
+// entry for every segment, also for those without rows.
 class TTRTable : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int COLUMN_COUNT = 23;
+    static constexpr int COLUMN_COUNT = TTRModel::COLUMN_COUNT;
     // Header texts and default widths in pixels, by column.
-    static const std::array<QString, COLUMN_COUNT> HEADERS;
+    static inline const std::array<QString, COLUMN_COUNT>& HEADERS = TTRModel::HEADERS;
     static const std::array<int, COLUMN_COUNT> DEFAULT_WIDTHS;
     // Background of every cell of a segment whose calculation did not succeed.
-    static inline const QColor FAILED_ROW_COLOR{255, 200, 200};
+    static inline const QColor& FAILED_ROW_COLOR = TTRModel::FAILED_ROW_COLOR;
 
     explicit TTRTable(QWidget* parent = nullptr);
 
-    // Rebuilds the whole grid from the segments and their results (the i-th result belongs to
-    // the i-th segment; extra entries of the longer list are ignored) and selects row 0, which
-    // announces the first segment shown. Segments without a cable ("err") get no rows.
+    // Starts over from the segments and their results (the i-th result belongs to the i-th
+    // segment; extra entries of the longer list are ignored) and selects row 0, which announces
+    // the first segment shown. Segments without a cable ("err") get no rows.
     void update_data(const std::vector<models::Segment>& segments,
                      const std::vector<models::CalcResult>& results) noexcept;
 
-    // A centred, read-only cell.
-    void set_cell(int row, int col, const QString& value);
-    void highlight_row(int row, const QColor& color);
+    // One segment at a time (see above). Each returns false and changes nothing for an index out
+    // of range; should the change itself fail (out of memory), the table is emptied rather than
+    // left showing something else than its segments.
+    bool insert_segment(int index, const models::Segment& segment,
+                        const models::CalcResult& result) noexcept;
+    bool replace_segment(int index, const models::Segment& segment,
+                         const models::CalcResult& result) noexcept;
+    bool remove_segment(int index) noexcept;
+    // Removes every segment.
+    void clear() noexcept;
+
+    // Selects the first row of segment `index` and scrolls it into view without announcing it
+    // (the caller knows which segment it shows). False, and the selection left as it is, when
+    // the segment has no rows.
+    bool select_segment(int index);
+
+    // The text and background of a cell as shown (an empty text and no brush outside the table).
+    QString cell_text(int row, int column) const;
+    QBrush cell_background(int row, int column) const;
 
     void save_column_widths();
     void load_column_widths();
@@ -54,13 +105,17 @@ class TTRTable : public QWidget {
     // The settings key of column `column`: "ttr_column_" and the number.
     static QString column_key(int column);
 
-    // The pairs of the last update_data, and for each table row the index of its pair.
-    std::vector<std::pair<models::Segment, models::CalcResult>> segments_data;
-    std::vector<int> row_to_segment;
+    TTRModel* const model;
+    // The pairs shown, in order, and for each table row the index of its pair; both are the
+    // model's own, always in step with the rows. The row map is not const only because older
+    // callers clear it right after emptying the grid (setRowCount(0)), when it is empty already:
+    // read it, never write it.
+    const std::vector<std::pair<models::Segment, models::CalcResult>>& segments_data;
+    std::vector<int>& row_to_segment;
 
     QSettings settings{QStringLiteral("ValmoRus"), QStringLiteral("Termaven")};
     std::map<int, int> _default_widths;
-    QTableWidget* table = nullptr;
+    TTRGrid* table = nullptr;
     FastToolButton* btn_reset_widths = nullptr;
 
   signals:
@@ -73,7 +128,8 @@ class TTRTable : public QWidget {
 
   private:
     void _setup_header();
-    void _fill(int row_count);
+    // Runs one change of the model; on failure the table is emptied.
+    template <class Change> bool _quietly(Change change) noexcept;
 
     // Set while widths are applied from the store or reset, so that each single resize does not
     // store every other column's width before its own stored value has been applied.

@@ -161,4 +161,8 @@ bool is_name_taken(std::string_view name, const std::vector<std::string>& names,
     return false;
 }
 
+std::string duplicate_name_text(std::string_view name) {
+    return "Участок с названием «" + std::string(name) + "» уже существует.";
+}
+
 } // namespace fervandix::names

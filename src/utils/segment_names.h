@@ -33,4 +33,7 @@ std::string propose_segment_name(std::string_view current, const std::vector<std
 bool is_name_taken(std::string_view name, const std::vector<std::string>& names,
                    std::optional<std::size_t> exclude = std::nullopt);
 
+// The refusal of a taken name: "Участок с названием «name» уже существует."
+std::string duplicate_name_text(std::string_view name);
+
 } // namespace fervandix::names

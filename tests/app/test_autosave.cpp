@@ -38,7 +38,8 @@ Project make_project(int pipes, int roofs, const std::string& prefix = "Лини
     return p;
 }
 
-AutosaveInfo info_at(const QString& time, const QString& path = {}, const QString& mode = "pipes") {
+AutosaveInfo info_at(const QString& time, const QString& path = {},
+                     ui::WorkspaceMode mode = ui::WorkspaceMode::Pipes) {
     return AutosaveInfo{QString(), path, mode, QDateTime::fromString(time, Qt::ISODate)};
 }
 
@@ -91,7 +92,8 @@ class TestAutosave : public QObject {
 
 void TestAutosave::round_trip() {
     const Project p = make_project(3, 2);
-    const AutosaveInfo info{"0123456789abcdef0123456789abcdef", "/home/a/Цех «2».fervandix", "roof",
+    const AutosaveInfo info{"0123456789abcdef0123456789abcdef", "/home/a/Цех «2».fervandix",
+                            ui::WorkspaceMode::Roof,
                             QDateTime::fromString("2026-12-15T22:50:01.123Z", Qt::ISODateWithMs)};
     const std::string text = app::autosave_to_text(info, p);
     const app::AutosaveReading back = app::read_autosave_text(text);
@@ -207,7 +209,7 @@ void TestAutosave::scan_offers_only_what_was_left() {
     leave_stale(folder, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", info_at("2026-12-15T21:00:00Z"),
                 make_project(2, 0));
     leave_stale(folder, "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
-                info_at("2026-12-15T22:00:00Z", "/home/a/Цех.fervandix", "roof"),
+                info_at("2026-12-15T22:00:00Z", "/home/a/Цех.fervandix", ui::WorkspaceMode::Roof),
                 make_project(0, 3));
     // Ended before its first change: only the lock is left, and a write cut short.
     write_all(folder + "/cccccccccccccccccccccccccccccccc.lock", "999999999\nfervandix\n\n\n\n");
@@ -223,7 +225,7 @@ void TestAutosave::scan_offers_only_what_was_left() {
     QCOMPARE(scan.found.size(), std::size_t(2));
     QCOMPARE(scan.found[0].info.instance, QString("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"));
     QCOMPARE(scan.found[0].project_name(), QString("Цех"));
-    QCOMPARE(scan.found[0].info.mode, QString("roof"));
+    QVERIFY(scan.found[0].info.mode == ui::WorkspaceMode::Roof);
     QCOMPARE(scan.found[0].segment_count(), 3);
     QCOMPARE(scan.found[1].project_name(), QString("Без названия"));
     QVERIFY(scan.found[1].project == make_project(2, 0));

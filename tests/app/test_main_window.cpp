@@ -1,5 +1,5 @@
-#include "box_answerer.h"
-#include "fake_export_ui.h"
+#include "fake_prompts.h"
+#include "workspace_parts.h"
 
 #include "documents/file_names.h"
 #include "ui/main_window.h"
@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -29,21 +30,47 @@
 using fervandix::models::CalcResult;
 using fervandix::models::Calculated;
 using fervandix::models::Segment;
+using fervandix::ui::ExtraParamsPage;
 using fervandix::ui::MainWindow;
+using fervandix::ui::SizesPage;
+using fervandix::ui::TemperaturePage;
+using fervandix::ui::TTRTable;
 
 namespace {
 
-struct Workspace {
-    std::shared_ptr<FakeExportUi> ui = std::make_shared<FakeExportUi>();
-    MainWindow w{nullptr, ui};
-    Workspace() {
-        w.docx_exporter->set_assets_dir(FERVANDIX_ASSETS);
-        w.excel_exporter->set_assets_dir(FERVANDIX_ASSETS);
+// The window over a list of the test's own, answered by a scripted user.
+struct PipeWindow {
+    std::vector<Segment> list;
+    std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
+    MainWindow window{nullptr, prompts, &list};
+};
+
+// The window with the parts the tests press and read.
+struct Workspace : PipeWindow, WorkspaceParts {
+    Workspace()
+        : WorkspaceParts(window), page_sizes(part<SizesPage>(window, "page_sizes")),
+          page_temp(part<TemperaturePage>(window, "page_temp")),
+          page_extra(part<ExtraParamsPage>(window, "page_extra")),
+          btn_temp(part<QPushButton>(window, "btn_temp")),
+          btn_download_questionnaire(part<QPushButton>(window, "btn_download_questionnaire")),
+          btn_download_ttr(part<QPushButton>(window, "btn_download_ttr")),
+          ttr_table(part<TTRTable>(window, "ttr_table")) {
+        window.set_assets_dir(FERVANDIX_ASSETS);
     }
+
+    const std::vector<Segment>& segments() const { return window.segments(); }
+
+    SizesPage* page_sizes;
+    TemperaturePage* page_temp;
+    ExtraParamsPage* page_extra;
+    QPushButton* btn_temp;
+    QPushButton* btn_download_questionnaire;
+    QPushButton* btn_download_ttr;
+    TTRTable* ttr_table;
 };
 
 // Fills the three pages from the first one and presses "Далее →" three times.
-void add_via_pages(MainWindow& w, const QString& name, double length_mm = 20000.0) {
+void add_via_pages(Workspace& w, const QString& name, double length_mm = 20000.0) {
     if (w.stack->currentIndex() != 0)
         w.btn_sizes->click();
     w.page_sizes->name->setText(name);
@@ -52,21 +79,21 @@ void add_via_pages(MainWindow& w, const QString& name, double length_mm = 20000.
         w.btn_nav_next->click();
 }
 
-QStringList list_names(const MainWindow& w) {
+QStringList list_names(const Workspace& w) {
     QStringList names;
     for (int i = 0; i < w.segment_list->list_widget->count(); ++i)
         names << w.segment_list->list_widget->item(i)->text();
     return names;
 }
 
-int selected_table_segment(const MainWindow& w) {
+int selected_table_segment(const Workspace& w) {
     const auto rows = w.ttr_table->table->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return -1;
     return w.ttr_table->row_to_segment.at(static_cast<std::size_t>(rows.first().row()));
 }
 
-QString panel_title(const MainWindow& w) {
+QString panel_title(const Workspace& w) {
     return w.result_panel->title();
 }
 
@@ -87,15 +114,22 @@ class TestMainWindow : public QObject {
     void add_shows_result_and_prepares_next();
     void duplicate_names_refused();
     void edit_cancel_restores_or_keeps_editing();
+    void cancelled_edit_leaves_the_pages_as_before_data();
+    void cancelled_edit_leaves_the_pages_as_before();
     void edit_writes_only_pages_left_by_navigation();
     void edit_back_writes_only_a_valid_page();
+    void edit_changes_are_told_apart_data();
+    void edit_changes_are_told_apart();
     void delete_segments_data();
     void delete_segments();
     void table_and_list_follow_each_other();
     void back_to_result_focuses_name();
     void back_to_start_and_centring();
+    void clear_buttons_restore_the_start_values();
     void export_choice_data();
     void export_choice();
+    void save_dialogs_propose_safe_names_data();
+    void save_dialogs_propose_safe_names();
     void single_export_remembers_folder();
     void questionnaires_into_folder();
     void refused_calculation_is_reported();
@@ -105,9 +139,8 @@ class TestMainWindow : public QObject {
 };
 
 void TestMainWindow::fresh_window() {
-    Workspace ws;
-    MainWindow& w = ws.w;
-    QCOMPARE(w.windowTitle(), QString("ВАЛМО РУС - Теплотехнический расчет"));
+    Workspace w;
+    QCOMPARE(w.window.windowTitle(), QString("ВАЛМО РУС - Теплотехнический расчет"));
     QCOMPARE(w.stack->currentIndex(), 0);
     QVERIFY(w.btn_sizes->isChecked());
     QVERIFY(!w.btn_result->isEnabled());
@@ -142,8 +175,7 @@ void TestMainWindow::invalid_pages_warn_data() {
 void TestMainWindow::invalid_pages_warn() {
     QFETCH(bool, editing);
     QFETCH(double, env_min);
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     if (editing) {
         add_via_pages(w, "A");
         w.segment_list->btn_edit->click();
@@ -156,12 +188,13 @@ void TestMainWindow::invalid_pages_warn() {
         w.page_temp->req_temp_c->setValue(90.0);
         w.page_temp->prod_max_c->setValue(60.0);
     }
-    BoxAnswerer boxes({"OK"});
+    w.prompts->calls.clear();
     (editing ? w.btn_save_changes : w.btn_nav_next)->click();
-    QCOMPARE(boxes.titles(), QString("Ошибка"));
-    QTEST(boxes.boxes[0].text, "text");
+    QCOMPARE(w.prompts->titles(), QString("Ошибка"));
+    QCOMPARE(w.prompts->last_box().kind, QString("warning"));
+    QTEST(w.prompts->last_box().text, "text");
     QCOMPARE(w.stack->currentIndex(), 1);
-    QCOMPARE(w._is_editing, editing);
+    QCOMPARE(w.window.is_editing(), editing);
 }
 
 void TestMainWindow::add_shows_result_and_prepares_next_data() {
@@ -181,8 +214,7 @@ void TestMainWindow::add_shows_result_and_prepares_next_data() {
 
 void TestMainWindow::add_shows_result_and_prepares_next() {
     QFETCH(QString, entered);
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     w.page_sizes->name->setText(entered);
     w.page_sizes->diameter_mm->setValue(80.0);
     w.page_sizes->ins_material->setCurrentIndex(1);
@@ -192,18 +224,18 @@ void TestMainWindow::add_shows_result_and_prepares_next() {
     w.page_extra->valves_spin->setValue(2);
     w.btn_nav_next->click();
 
-    QCOMPARE(w.segments.size(), std::size_t(1));
-    QTEST(QString::fromStdString(w.segments[0].name), "stored");
-    QCOMPARE(w.segments[0].diameter_mm, 80.0);
-    QCOMPARE(w.segments[0].t_req, 35.0);
-    QCOMPARE(w.segments[0].valves, 2.0);
+    QCOMPARE(w.segments().size(), std::size_t(1));
+    QTEST(QString::fromStdString(w.segments()[0].name), "stored");
+    QCOMPARE(w.segments()[0].diameter_mm, 80.0);
+    QCOMPARE(w.segments()[0].t_req, 35.0);
+    QCOMPARE(w.segments()[0].valves, 2.0);
     // The result page shows the new segment, selected in the list and in the table.
     QCOMPARE(w.stack->currentIndex(), 3);
     QVERIFY(w.btn_result->isChecked());
     QVERIFY(w.btn_result->isEnabled());
     QCOMPARE(w.segment_list->current_index(), 0);
     QCOMPARE(selected_table_segment(w), 0);
-    QVERIFY(panel_title(w).endsWith(QString::fromStdString(w.segments[0].name)));
+    QVERIFY(panel_title(w).endsWith(QString::fromStdString(w.segments()[0].name)));
     QCOMPARE(w.btn_nav_back->text(), QString("← Назад к размерам"));
     QVERIFY(w.btn_nav_next->isHidden());
 
@@ -217,49 +249,43 @@ void TestMainWindow::add_shows_result_and_prepares_next() {
 
     // A second segment is shown and selected in its turn.
     add_via_pages(w, w.page_sizes->name->text(), 400000.0);
-    QCOMPARE(w.segments.size(), std::size_t(2));
+    QCOMPARE(w.segments().size(), std::size_t(2));
     QCOMPARE(w.segment_list->current_index(), 1);
     QCOMPARE(selected_table_segment(w), 1);
 }
 
 void TestMainWindow::duplicate_names_refused() {
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "Подача");
     add_via_pages(w, "Обратка");
-    {
-        BoxAnswerer boxes({"OK"});
-        add_via_pages(w, "  подача ");
-        QCOMPARE(boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(boxes.boxes[0].title, QString("Дубликат названия"));
-        QCOMPARE(boxes.boxes[0].text, QString("Участок с названием «подача» уже существует."));
-        QCOMPARE(w.segments.size(), std::size_t(2));
-        QCOMPARE(w.stack->currentIndex(), 2);
-    }
+    FakePrompts& boxes = *w.prompts;
+    boxes.calls.clear();
+    add_via_pages(w, "  подача ");
+    QCOMPARE(boxes.calls.size(), std::size_t(1));
+    QCOMPARE(boxes.calls[0].title, QString("Дубликат названия"));
+    QCOMPARE(boxes.calls[0].text, QString("Участок с названием «подача» уже существует."));
+    QCOMPARE(w.segments().size(), std::size_t(2));
+    QCOMPARE(w.stack->currentIndex(), 2);
 
     // Renaming the second segment to the first one's name is refused; edit mode goes on.
     w.segment_list->list_widget->setCurrentRow(1);
     w.segment_list->btn_edit->click();
-    QVERIFY(w._is_editing);
+    QVERIFY(w.window.is_editing());
     w.page_sizes->name->setText("ПОДАЧА");
-    {
-        BoxAnswerer boxes({"OK"});
-        w.btn_save_changes->click();
-        QCOMPARE(boxes.titles(), QString("Дубликат названия"));
-        QCOMPARE(boxes.boxes[0].text, QString("Участок с названием «ПОДАЧА» уже существует."));
-    }
-    QVERIFY(w._is_editing);
-    QCOMPARE(w.segments[1].name, std::string("Обратка"));
+    boxes.calls.clear();
+    w.btn_save_changes->click();
+    QCOMPARE(boxes.titles(), QString("Дубликат названия"));
+    QCOMPARE(boxes.calls[0].text, QString("Участок с названием «ПОДАЧА» уже существует."));
+    QVERIFY(w.window.is_editing());
+    QCOMPARE(w.segments()[1].name, std::string("Обратка"));
 
     // Its own name in other letter case is no conflict.
     w.page_sizes->name->setText("ОБРАТКА");
-    {
-        BoxAnswerer boxes({"OK"});
-        w.btn_save_changes->click();
-        QCOMPARE(boxes.titles(), QString("Успех"));
-        QCOMPARE(boxes.boxes[0].text, QString("Участок «ОБРАТКА» успешно обновлён"));
-    }
-    QVERIFY(!w._is_editing);
+    boxes.calls.clear();
+    w.btn_save_changes->click();
+    QCOMPARE(boxes.titles(), QString("Успех"));
+    QCOMPARE(boxes.calls[0].text, QString("Участок «ОБРАТКА» успешно обновлён"));
+    QVERIFY(!w.window.is_editing());
     QCOMPARE(list_names(w), QStringList({"Подача", "ОБРАТКА"}));
     QCOMPARE(w.segment_list->current_index(), 1);
     QCOMPARE(w.stack->currentIndex(), 3);
@@ -268,27 +294,23 @@ void TestMainWindow::duplicate_names_refused() {
     // also when the page is left through "Далее →" before saving.
     w.segment_list->btn_edit->click();
     w.page_sizes->name->setText("   ");
-    {
-        BoxAnswerer kept({"OK"});
-        w.btn_save_changes->click();
-        QCOMPARE(kept.titles(), QString("Успех"));
-        QCOMPARE(kept.boxes[0].text, QString("Участок «ОБРАТКА» успешно обновлён"));
-    }
-    QCOMPARE(w.segments[1].name, std::string("ОБРАТКА"));
+    boxes.calls.clear();
+    w.btn_save_changes->click();
+    QCOMPARE(boxes.titles(), QString("Успех"));
+    QCOMPARE(boxes.calls[0].text, QString("Участок «ОБРАТКА» успешно обновлён"));
+    QCOMPARE(w.segments()[1].name, std::string("ОБРАТКА"));
     w.segment_list->btn_edit->click();
     w.page_sizes->name->setText("  Обратка 2 ");
     w.btn_nav_next->click();
-    BoxAnswerer trimmed({"OK"});
     w.btn_save_changes->click();
-    QCOMPARE(w.segments[1].name, std::string("Обратка 2"));
+    QCOMPARE(w.segments()[1].name, std::string("Обратка 2"));
 }
 
 void TestMainWindow::edit_cancel_restores_or_keeps_editing() {
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "A");
     add_via_pages(w, "B");
-    const Segment before = w.segments[0];
+    const Segment before = w.segments()[0];
     w.segment_list->list_widget->setCurrentRow(0);
     w.segment_list->btn_edit->click();
     QCOMPARE(w.stack->currentIndex(), 0);
@@ -301,44 +323,82 @@ void TestMainWindow::edit_cancel_restores_or_keeps_editing() {
     w.page_sizes->diameter_mm->setValue(150.0);
     w.btn_nav_next->click();
     QCOMPARE(w.stack->currentIndex(), 1);
-    QCOMPARE(w.segments[0].diameter_mm, 150.0); // written on leaving the page
+    QCOMPARE(w.segments()[0].diameter_mm, 150.0); // written on leaving the page
 
-    {
-        BoxAnswerer boxes({"Нет"});
-        w.btn_cancel_changes->click();
-        QCOMPARE(boxes.titles(), QString("Отмена изменений"));
-        QCOMPARE(boxes.boxes[0].text, QString("Вы действительно хотите отменить все изменения?"));
-        QCOMPARE(boxes.boxes[0].buttons, QStringList({"Да", "Нет"}));
-    }
-    QVERIFY(w._is_editing);
+    FakePrompts& boxes = *w.prompts;
+    boxes.calls.clear();
+    boxes.answers = {"Нет"};
+    w.btn_cancel_changes->click();
+    QCOMPARE(boxes.titles(), QString("Отмена изменений"));
+    QCOMPARE(boxes.calls[0].text, QString("Вы действительно хотите отменить все изменения?"));
+    QCOMPARE(boxes.calls[0].buttons, QStringList({"Да", "Нет"}));
+    QVERIFY(w.window.is_editing());
     QCOMPARE(w.stack->currentIndex(), 1);
 
-    BoxAnswerer boxes({"Да", "OK"});
+    boxes.calls.clear();
+    boxes.answers = {"Да"};
     w.btn_cancel_changes->click();
     QCOMPARE(boxes.titles(), QString("Отмена изменений|Отмена"));
-    QCOMPARE(boxes.boxes[1].text, QString("Изменения отменены"));
-    QVERIFY(!w._is_editing);
-    QVERIFY(w.segments[0] == before);
+    QCOMPARE(boxes.calls[1].text, QString("Изменения отменены"));
+    QVERIFY(!w.window.is_editing());
+    QVERIFY(w.segments()[0] == before);
     QCOMPARE(w.stack->currentIndex(), 3);
     QVERIFY(w.btn_result->isEnabled());
     QVERIFY(w.btn_cancel_changes->isHidden());
 }
 
+void TestMainWindow::cancelled_edit_leaves_the_pages_as_before_data() {
+    QTest::addColumn<int>("page"); // where the edit changes a field: 0 sizes, 1 temperatures
+    QTest::addColumn<bool>("leave_by_next");
+    QTest::newRow("temperature changed on its page") << 1 << false;
+    QTest::newRow("temperature written by going on") << 1 << true;
+    QTest::newRow("diameter written by going on") << 0 << true;
+}
+
+// What an edit typed into the pages is gone with a cancel: the next new segment starts from what
+// the pages showed before the edit began.
+void TestMainWindow::cancelled_edit_leaves_the_pages_as_before() {
+    QFETCH(int, page);
+    QFETCH(bool, leave_by_next);
+    Workspace w;
+    w.btn_nav_next->click();
+    w.page_temp->req_temp_c->setValue(35.0);
+    w.btn_nav_next->click();
+    w.btn_nav_next->click();
+    QCOMPARE(w.segments().size(), std::size_t(1));
+    const QString proposed = w.page_sizes->name->text();
+
+    w.segment_list->btn_edit->click();
+    if (page == 1)
+        w.btn_nav_next->click();
+    (page == 1 ? w.page_temp->req_temp_c : w.page_sizes->diameter_mm)->setValue(40.0);
+    if (leave_by_next)
+        w.btn_nav_next->click();
+    w.prompts->answers = {"Да"};
+    w.btn_cancel_changes->click();
+    QVERIFY(!w.window.is_editing());
+
+    w.segment_list->btn_new->click();
+    QCOMPARE(w.stack->currentIndex(), 0);
+    QCOMPARE(w.page_temp->req_temp_c->value(), 35.0);
+    QCOMPARE(w.page_sizes->diameter_mm->value(), 50.0);
+    QCOMPARE(w.page_sizes->name->text(), proposed);
+}
+
 void TestMainWindow::edit_writes_only_pages_left_by_navigation() {
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "A");
-    const double old_loss = w.get_cached_result(w.segments[0])->loss;
+    const double old_loss = w.window.get_cached_result(w.segments()[0])->loss;
     w.segment_list->btn_edit->click();
     w.page_sizes->diameter_mm->setValue(150.0); // left through a tab: not written
     w.btn_temp->click();
     QCOMPARE(w.stack->currentIndex(), 1);
     w.page_temp->req_temp_c->setValue(40.0); // current page on saving: written
-    BoxAnswerer boxes({"OK"});
+    w.prompts->calls.clear();
     w.btn_save_changes->click();
-    QCOMPARE(boxes.titles(), QString("Успех"));
-    QCOMPARE(w.segments[0].diameter_mm, 50.0);
-    QCOMPARE(w.segments[0].t_req, 40.0);
+    QCOMPARE(w.prompts->titles(), QString("Успех"));
+    QCOMPARE(w.segments()[0].diameter_mm, 50.0);
+    QCOMPARE(w.segments()[0].t_req, 40.0);
     // The table is rebuilt from the changed segment.
     const CalcResult& shown = w.ttr_table->segments_data.at(0).second;
     QCOMPARE(shown.seg_used.t_req, 40.0);
@@ -346,29 +406,68 @@ void TestMainWindow::edit_writes_only_pages_left_by_navigation() {
 }
 
 void TestMainWindow::edit_back_writes_only_a_valid_page() {
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "A");
-    const Segment before = w.segments[0];
-    QSignalSpy changed(&w, &MainWindow::project_changed);
+    const Segment before = w.segments()[0];
+    QSignalSpy changed(&w.window, &MainWindow::project_changed);
     w.segment_list->btn_edit->click();
     w.btn_nav_next->click();
     QCOMPARE(w.stack->currentIndex(), 1);
     // The required temperature above the product's maximum: the page may not be left.
     w.page_temp->req_temp_c->setValue(w.page_temp->prod_max_c->value() + 10.0);
-    {
-        BoxAnswerer boxes({"OK"});
-        w.btn_nav_back->click();
-        QCOMPARE(boxes.titles(), QString("Ошибка"));
-    }
+    w.prompts->calls.clear();
+    w.btn_nav_back->click();
+    QCOMPARE(w.prompts->titles(), QString("Ошибка"));
     QCOMPARE(w.stack->currentIndex(), 1);
-    QVERIFY(w.segments[0] == before);
+    QVERIFY(w.segments()[0] == before);
     // Put right, the page is written on going back.
     w.page_temp->req_temp_c->setValue(w.page_temp->prod_max_c->value() - 1.0);
     w.btn_nav_back->click();
     QCOMPARE(w.stack->currentIndex(), 0);
-    QCOMPARE(w.segments[0].t_req, w.page_temp->prod_max_c->value() - 1.0);
+    QCOMPARE(w.segments()[0].t_req, w.page_temp->prod_max_c->value() - 1.0);
     QCOMPARE(changed.count(), 0); // nothing saved yet
+}
+
+void TestMainWindow::edit_changes_are_told_apart_data() {
+    QTest::addColumn<int>("change"); // 0 none, 1 on the current page, 2 written by going on,
+                                     // 3 on a page left through a tab, 4 changed and changed back
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("nothing changed") << 0 << false;
+    QTest::newRow("current page") << 1 << true;
+    QTest::newRow("page written by going on") << 2 << true;
+    QTest::newRow("page left through a tab") << 3 << false;
+    QTest::newRow("changed back") << 4 << false;
+}
+
+// An edit counts as changed exactly when saving it would change the segment.
+void TestMainWindow::edit_changes_are_told_apart() {
+    QFETCH(int, change);
+    Workspace w;
+    add_via_pages(w, "A");
+    const Segment before = w.segments()[0];
+    QVERIFY(!w.window.edit_has_changes());
+    w.segment_list->btn_edit->click();
+    QDoubleSpinBox* diameter = w.page_sizes->diameter_mm;
+    if (change == 1) {
+        diameter->setValue(80.0);
+    } else if (change == 2) {
+        diameter->setValue(80.0);
+        w.btn_nav_next->click();
+    } else if (change == 3) {
+        diameter->setValue(80.0);
+        w.btn_temp->click();
+    } else if (change == 4) {
+        diameter->setValue(80.0);
+        w.btn_nav_next->click();
+        w.btn_nav_back->click();
+        diameter->setValue(50.0);
+    }
+    QFETCH(bool, changed);
+    QCOMPARE(w.window.edit_has_changes(), changed);
+    // The window's answer is what saving does to the segment.
+    w.btn_save_changes->click();
+    QVERIFY(!w.window.is_editing());
+    QCOMPARE(!(w.segments()[0] == before), changed);
 }
 
 void TestMainWindow::delete_segments_data() {
@@ -386,22 +485,23 @@ void TestMainWindow::delete_segments() {
     QFETCH(int, row);
     QFETCH(QStringList, left);
     QFETCH(int, selected);
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     for (int i = 0; i < count; ++i)
         add_via_pages(w, "");
     w.segment_list->list_widget->setCurrentRow(row);
+    FakePrompts& boxes = *w.prompts;
     {
         // "Нет" keeps the segment and still drops the cached results.
-        QVERIFY(w.get_cached_result(w.segments[0]).has_value());
-        BoxAnswerer boxes({"Нет"});
+        QVERIFY(w.window.get_cached_result(w.segments()[0]).has_value());
+        boxes.calls.clear();
+        boxes.answers = {"Нет"};
         w.segment_list->btn_delete->click();
         QCOMPARE(boxes.titles(), QString("Удалить участок"));
-        QCOMPARE(boxes.boxes[0].text, QString("Точно удалить «Участок %1»?").arg(row + 1));
-        QCOMPARE(int(w.segments.size()), count);
-        QVERIFY(w._calculation_cache.empty());
+        QCOMPARE(boxes.calls[0].text, QString("Точно удалить «Участок %1»?").arg(row + 1));
+        QCOMPARE(int(w.segments().size()), count);
+        QCOMPARE(w.window.cached_results(), std::size_t(0));
     }
-    BoxAnswerer boxes({"Да"});
+    boxes.answers = {"Да"};
     w.segment_list->btn_delete->click();
     QCOMPARE(list_names(w), left);
     QCOMPARE(w.segment_list->current_index(), selected);
@@ -417,8 +517,7 @@ void TestMainWindow::delete_segments() {
 }
 
 void TestMainWindow::table_and_list_follow_each_other() {
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "A");
     add_via_pages(w, "B", 400000.0); // several sections: several table rows
     add_via_pages(w, "C");
@@ -442,10 +541,9 @@ void TestMainWindow::table_and_list_follow_each_other() {
 }
 
 void TestMainWindow::back_to_result_focuses_name() {
-    Workspace ws;
-    MainWindow& w = ws.w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Workspace w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     add_via_pages(w, "A");
     QCOMPARE(w.stack->currentIndex(), 3);
     w.btn_nav_back->click();
@@ -458,25 +556,56 @@ void TestMainWindow::back_to_result_focuses_name() {
 }
 
 void TestMainWindow::back_to_start_and_centring() {
-    Workspace ws;
-    MainWindow& w = ws.w;
-    QSignalSpy spy(&w, &MainWindow::back_to_start);
+    Workspace w;
+    QSignalSpy spy(&w.window, &MainWindow::back_to_start);
     w.btn_back_to_start->click();
     QCOMPARE(spy.count(), 1);
 
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    w.move(0, 0);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.window.move(0, 0);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     // Within a pixel or two: an even width has no middle pixel.
     const QPoint centre = screen->availableGeometry().center();
-    QVERIFY((w.frameGeometry().center() - centre).manhattanLength() <= 2);
-    w.hide();
-    w.move(3, 3);
-    w.show();
-    QVERIFY((w.frameGeometry().center() - centre).manhattanLength() <= 2);
+    QVERIFY((w.window.frameGeometry().center() - centre).manhattanLength() <= 2);
+    w.window.hide();
+    w.window.move(3, 3);
+    w.window.show();
+    QVERIFY((w.window.frameGeometry().center() - centre).manhattanLength() <= 2);
+}
+
+// "Очистить" on each page brings back what a fresh page shows, the same start values a fresh
+// window has.
+void TestMainWindow::clear_buttons_restore_the_start_values() {
+    Workspace fresh;
+    Workspace w;
+    const Segment start = fervandix::models::default_segment();
+    w.page_sizes->name->setText("Линия");
+    w.page_sizes->diameter_mm->setValue(80.0);
+    w.page_sizes->ins_material->setCurrentIndex(3);
+    w.page_sizes->ins_lambda->setValue(0.2);
+    w.page_temp->req_temp_c->setValue(45.0);
+    w.page_temp->env_min_c->setValue(-50.0);
+    w.page_extra->safety_factor->setValue(1.5);
+    w.page_extra->strands_combo->setCurrentIndex(2);
+    w.page_extra->valves_spin->setValue(4);
+    w.page_sizes->btn_clear->click();
+    w.page_temp->btn_clear->click();
+    w.page_extra->btn_clear->click();
+    const auto pages = [](const Workspace& ws) {
+        Segment shown = Segment{}
+                            .with(ws.page_sizes->get_data())
+                            .with(ws.page_temp->get_data())
+                            .with(ws.page_extra->get_data());
+        shown.name = ws.page_sizes->name->text().toStdString();
+        return shown;
+    };
+    QVERIFY(pages(w) == pages(fresh));
+    QVERIFY(pages(w) == start);
+    QVERIFY(w.page_extra->spiral_k_max->isEnabled());
+    QVERIFY(w.page_extra->strands_combo->isEnabled());
 }
 
 void TestMainWindow::export_choice_data() {
@@ -486,9 +615,9 @@ void TestMainWindow::export_choice_data() {
     QTest::addColumn<QString>("titles");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("save_dialogs");
-    QTest::newRow("ttr, none") << 1 << 0 << QStringList{"OK"} << "Экспорт ТТР"
+    QTest::newRow("ttr, none") << 1 << 0 << QStringList{} << "Экспорт ТТР"
                                << "Нет ни одного участка." << 0;
-    QTest::newRow("spec, none") << 2 << 0 << QStringList{"OK"} << "Экспорт спецификации"
+    QTest::newRow("spec, none") << 2 << 0 << QStringList{} << "Экспорт спецификации"
                                 << "Нет ни одного участка." << 0;
     QTest::newRow("questionnaire, one: straight to the dialog, cancelled quietly")
         << 0 << 1 << QStringList{} << ""
@@ -504,7 +633,7 @@ void TestMainWindow::export_choice_data() {
            "одним файлом?"
         << 1;
     QTest::newRow("questionnaire, several, only the selected, none selected")
-        << 0 << 3 << QStringList{"Только выбранный", "OK"}
+        << 0 << 3 << QStringList{"Только выбранный"}
         << "Экспорт опросного листа|Экспорт опросного листа"
         << "Нет выбранного участка" << 0;
 }
@@ -515,70 +644,88 @@ void TestMainWindow::export_choice() {
     QFETCH(QStringList, answers);
     QFETCH(QString, text);
     QFETCH(int, save_dialogs);
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     for (int i = 0; i < count; ++i)
         add_via_pages(w, "");
     if (count > 1)
         w.segment_list->list_widget->setCurrentRow(-1);
     QPushButton* buttons[] = {w.btn_download_questionnaire, w.btn_download_ttr,
                               w.btn_download_spec};
-    BoxAnswerer boxes(answers);
+    FakePrompts& boxes = *w.prompts;
+    boxes.calls.clear();
+    boxes.answers = answers;
     buttons[button]->click();
     QTEST(boxes.titles(), "titles");
     if (!text.isEmpty())
-        QCOMPARE(boxes.boxes.back().text, text);
+        QCOMPARE(boxes.last_box().text, text);
     if (count > 1) {
-        QStringList buttons = boxes.boxes[0].buttons;
+        const auto question = boxes.boxes().front();
+        QStringList buttons = question.buttons;
         buttons.sort();
         QCOMPARE(buttons, QStringList({"Все участки", "Отмена", "Только выбранный"}));
+        QCOMPARE(question.default_button, QString("Все участки"));
     }
-    QCOMPARE(ws.ui->count("dialog"), save_dialogs);
+    QCOMPARE(boxes.count("save"), save_dialogs);
+}
+
+void TestMainWindow::save_dialogs_propose_safe_names_data() {
+    QTest::addColumn<int>("button"); // 0 questionnaire, 1 TTR, 2 specification
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("questionnaire") << 0 << "Опросный лист – a_b_c_d_e__f_ _g__.docx";
+    QTest::newRow("ttr") << 1 << "ТТР – a_b_c_d_e__f_ _g__.xlsx";
+    QTest::newRow("specification") << 2 << "Спецификация – a_b_c_d_e__f_ _g__.xlsx";
+}
+
+// A segment name with characters a file name cannot hold is proposed as the folder export and
+// the command-line tool write it: the prefix kept, every such character a "_".
+void TestMainWindow::save_dialogs_propose_safe_names() {
+    QFETCH(int, button);
+    QFETCH(QString, proposed);
+    Workspace w;
+    add_via_pages(w, "a/b\\c:d*e?\"f\" <g>|");
+    QCOMPARE(w.segments().at(0).name, std::string("a/b\\c:d*e?\"f\" <g>|"));
+    QPushButton* buttons[] = {w.btn_download_questionnaire, w.btn_download_ttr,
+                              w.btn_download_spec};
+    w.prompts->calls.clear();
+    buttons[button]->click();
+    QCOMPARE(w.prompts->count("save"), 1);
+    QCOMPARE(w.prompts->calls.at(0).text, QDir::homePath() + "/" + proposed);
 }
 
 void TestMainWindow::single_export_remembers_folder() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "A/B");
-    QCOMPARE(w._last_export_dir, QDir::homePath());
+    QCOMPARE(w.window.last_export_dir(), QDir::homePath());
     const QString file = dir.filePath("ttr.xlsx");
-    ws.ui->answers = {file};
-    {
-        BoxAnswerer boxes({"OK"});
-        w.btn_download_ttr->click();
-        QCOMPARE(boxes.titles(), QString("Успех"));
-        QCOMPARE(boxes.boxes[0].text, "ТТР сохранён:\n" + file);
-    }
+    FakePrompts& boxes = *w.prompts;
+    boxes.calls.clear();
+    boxes.paths = {file};
+    w.btn_download_ttr->click();
+    QCOMPARE(boxes.titles(), QString("Успех"));
+    QCOMPARE(boxes.last_box().text, "ТТР сохранён:\n" + file);
     QVERIFY(QFile::exists(file));
-    QCOMPARE(w._last_export_dir, QFileInfo(file).absolutePath());
+    QCOMPARE(w.window.last_export_dir(), QFileInfo(file).absolutePath());
 
     // The folder dialog of the all-questionnaires export starts there.
     add_via_pages(w, "C");
-    QString start;
-    w._choose_folder = [&start](QWidget*, const QString&, const QString& from) {
-        start = from;
-        return QString();
-    };
-    BoxAnswerer choice({"Все участки"});
+    boxes.calls.clear();
+    boxes.answers = {"Все участки"};
     w.btn_download_questionnaire->click();
-    QCOMPARE(start, QFileInfo(file).absolutePath());
+    QCOMPARE(boxes.count("folder"), 1);
+    QCOMPARE(boxes.calls.back().text, QFileInfo(file).absolutePath());
 }
 
 void TestMainWindow::questionnaires_into_folder() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "A/B");
     add_via_pages(w, "Линия");
     add_via_pages(w, "Обратка");
     const QString folder = dir.filePath("out");
     QVERIFY(QDir().mkpath(folder));
-    w._choose_folder = [&folder](QWidget*, const QString& title, const QString&) {
-        return title == "Выберите папку для сохранения опросных листов" ? folder : QString();
-    };
     auto path_of = [&folder](const char* name) {
         return QDir(folder).filePath(
             QString::fromStdString(fervandix::documents::questionnaire_file_name(name)));
@@ -590,20 +737,26 @@ void TestMainWindow::questionnaires_into_folder() {
         existing.write("keep");
     }
 
+    FakePrompts& boxes = *w.prompts;
     {
         // Skip mode leaves the existing file alone and writes the other two.
-        BoxAnswerer boxes({"Все участки", "Нет", "Пропустить все", "OK"});
+        boxes.calls.clear();
+        boxes.answers = {"Все участки", "Нет", "Пропустить все"};
+        boxes.paths = {folder};
         w.btn_download_questionnaire->click();
+        QCOMPARE(boxes.calls.at(1).kind, QString("folder"));
+        QCOMPARE(boxes.calls.at(1).title, QString("Выберите папку для сохранения опросных листов"));
         QCOMPARE(boxes.titles(),
                  QString("Экспорт опросного листа|Создать подпапку|Конфликт файлов|Экспорт "
                          "опросных листов"));
-        QStringList buttons = boxes.boxes[1].buttons;
+        const auto seen = boxes.boxes();
+        QStringList buttons = seen[1].buttons;
         buttons.sort();
         QCOMPARE(buttons, QStringList({"Да", "Нет", "Отмена"}));
-        QCOMPARE(boxes.boxes[2].text,
+        QCOMPARE(seen[2].text,
                  QString("В папке уже существуют 1 файл(ов) с такими именами.\nНапример: "
                          "Опросный лист – Линия.docx"));
-        QCOMPARE(boxes.boxes[3].text, "Все 2 опросных листов сохранены в папке:\n" + folder);
+        QCOMPARE(seen[3].text, "Все 2 опросных листов сохранены в папке:\n" + folder);
         QFile kept(path_of("Линия"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("keep"));
@@ -617,10 +770,12 @@ void TestMainWindow::questionnaires_into_folder() {
     QFile::remove(path_of("Линия"));
     QFile::remove(path_of("Обратка"));
     {
-        BoxAnswerer boxes({"Все участки", "Нет", "OK"});
+        boxes.calls.clear();
+        boxes.answers = {"Все участки", "Нет"};
+        boxes.paths = {folder};
         w.btn_download_questionnaire->click();
-        QCOMPARE(boxes.boxes.back().title, QString("Экспорт опросных листов"));
-        QCOMPARE(boxes.boxes.back().text, QString("Успешно: 3 из 4\nОшибки для участков: A_B"));
+        QCOMPARE(boxes.last_box().title, QString("Экспорт опросных листов"));
+        QCOMPARE(boxes.last_box().text, QString("Успешно: 3 из 4\nОшибки для участков: A_B"));
     }
 
     // A dated subfolder that cannot be made: a warning, and nothing is written.
@@ -628,43 +783,39 @@ void TestMainWindow::questionnaires_into_folder() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString file_as_folder = blocker.fileName();
-    w._choose_folder = [&file_as_folder](QWidget*, const QString&, const QString&) {
-        return file_as_folder;
-    };
-    BoxAnswerer boxes({"Все участки", "Да", "OK"});
+    boxes.calls.clear();
+    boxes.answers = {"Все участки", "Да"};
+    boxes.paths = {file_as_folder};
     w.btn_download_questionnaire->click();
     QCOMPARE(boxes.titles(),
              QString("Экспорт опросного листа|Создать подпапку|Экспорт опросных листов"));
-    QVERIFY(boxes.boxes.back().text.startsWith("Не удалось создать папку:\n" + file_as_folder +
-                                               "/Опросные листы_"));
+    QVERIFY(boxes.last_box().text.startsWith("Не удалось создать папку:\n" + file_as_folder +
+                                             "/Опросные листы_"));
 }
 
 void TestMainWindow::refused_calculation_is_reported() {
-    Workspace ws;
-    MainWindow& w = ws.w;
-    w._calculate = refuse;
-    {
-        BoxAnswerer boxes({"OK", "OK"});
-        add_via_pages(w, "A");
-        QCOMPARE(boxes.titles(), QString("Ошибка расчёта|Ошибка расчёта"));
-        QCOMPARE(boxes.boxes[0].text, QString("Не удалось рассчитать участки: A"));
-        QCOMPARE(boxes.boxes[1].text,
-                 QString("Участок «A» не удалось рассчитать: расчёт невозможен при таких "
-                         "значениях"));
-    }
-    QCOMPARE(w.segments.size(), std::size_t(1));
+    Workspace w;
+    w.window.set_calculation(refuse);
+    FakePrompts& boxes = *w.prompts;
+    add_via_pages(w, "A");
+    QCOMPARE(boxes.titles(), QString("Ошибка расчёта|Ошибка расчёта"));
+    QCOMPARE(boxes.calls[0].text, QString("Не удалось рассчитать участки: A"));
+    QCOMPARE(boxes.calls[1].text,
+             QString("Участок «A» не удалось рассчитать: расчёт невозможен при таких "
+                     "значениях"));
+    QCOMPARE(w.segments().size(), std::size_t(1));
     QCOMPARE(w.stack->currentIndex(), 3);
     QCOMPARE(w.ttr_table->table->rowCount(), 0);
 
-    BoxAnswerer boxes({"OK"});
+    boxes.calls.clear();
     w.btn_download_spec->click();
     QCOMPARE(boxes.titles(), QString("Экспорт спецификации"));
-    QCOMPARE(ws.ui->count("dialog"), 0);
+    QCOMPARE(boxes.count("save"), 0);
 }
 
 namespace {
 
-void add_uninsulated(MainWindow& w, const QString& name) {
+void add_uninsulated(Workspace& w, const QString& name) {
     if (w.stack->currentIndex() != 0)
         w.btn_sizes->click();
     w.page_sizes->name->setText(name);
@@ -679,12 +830,11 @@ const QString NO_INSULATION =
 } // namespace
 
 void TestMainWindow::uninsulated_segment_shows_no_heat_loss() {
-    Workspace ws;
-    MainWindow& w = ws.w;
-    BoxAnswerer boxes;
+    Workspace w;
+    FakePrompts& boxes = *w.prompts;
     add_uninsulated(w, "Голая");
     // Shown like a segment without a solution, without a heat loss that could pass for one.
-    QCOMPARE(w.segments.size(), std::size_t(1));
+    QCOMPARE(w.segments().size(), std::size_t(1));
     QCOMPARE(w.stack->currentIndex(), 3);
     QCOMPARE(w.result_panel->metrics_labels.at("loss")->text(), QString("— Вт"));
     QCOMPARE(w.result_panel->metrics_labels.at("loss_lin")->text(), QString("— Вт/м"));
@@ -721,16 +871,17 @@ void TestMainWindow::all_segment_exports_name_the_left_out() {
     QFETCH(bool, with_bare);
     QFETCH(QString, saved);
     QTemporaryDir dir;
-    Workspace ws;
-    MainWindow& w = ws.w;
+    Workspace w;
     add_via_pages(w, "Линия 1");
     add_via_pages(w, "Линия 2");
     // The last one added is the one selected.
     if (with_bare)
         add_uninsulated(w, "Голая");
     const QString file = dir.filePath("out.xlsx");
-    ws.ui->answers = {file};
-    BoxAnswerer boxes({choice, "OK"});
+    FakePrompts& boxes = *w.prompts;
+    boxes.calls.clear();
+    boxes.paths = {file};
+    boxes.answers = {choice};
     QPushButton* buttons[] = {nullptr, w.btn_download_ttr, w.btn_download_spec};
     buttons[button]->click();
     QCOMPARE(boxes.titles().section('|', 1), QString("Успех"));
@@ -738,7 +889,7 @@ void TestMainWindow::all_segment_exports_name_the_left_out() {
                                          "теплоизоляции теплопотери по этой методике не "
                                          "рассчитываются"
                                        : QString();
-    QCOMPARE(boxes.boxes.back().text, saved + file + left_out);
+    QCOMPARE(boxes.last_box().text, saved + file + left_out);
     QVERIFY(QFile::exists(file));
 }
 

@@ -1,5 +1,5 @@
-#include "box_answerer.h"
-#include "fake_export_ui.h"
+#include "fake_prompts.h"
+#include "workspace_parts.h"
 
 #include "app/app_controller.h"
 #include "models/safe_calculation.h"
@@ -41,6 +41,7 @@ using namespace fervandix;
 using app::AppController;
 using ui::MainWindow;
 using ui::RoofMainWindow;
+using ui::WorkspaceMode;
 
 namespace {
 
@@ -51,38 +52,65 @@ models::Calculated<models::CalcResult> counted_pipe(const models::Segment& seg) 
     return models::calculate_pipe(seg);
 }
 
-// A controller over the test's application with scripted file dialogs and save boxes.
+// A controller over the test's application, its boxes and dialogs answered by a scripted user
+// and its start dialog by `modes`.
 struct Controller {
-    std::shared_ptr<FakeExportUi> ui = std::make_shared<FakeExportUi>();
-    QStringList files; // answers of the file dialogs, in order
-    QStringList dialogs;
+    std::shared_ptr<FakePrompts> ui = std::make_shared<FakePrompts>();
+    std::vector<std::optional<WorkspaceMode>> modes; // answers of the start dialog, in order
     AppController c{*qApp};
 
     Controller() {
-        c.use_export_ui(ui);
-        c.choose_file = [this](QWidget*, bool saving, const QString&) {
-            dialogs << (saving ? "save" : "open");
-            return files.isEmpty() ? QString() : files.takeFirst();
+        c.use_prompts(ui);
+        c.choose_mode = [this]() -> std::optional<WorkspaceMode> {
+            if (modes.empty())
+                return std::nullopt;
+            const auto mode = modes.front();
+            modes.erase(modes.begin());
+            return mode;
         };
-        c.prepare_workspace = [](QMainWindow* window) {
+        c.prepare_workspace = [](ui::WorkspaceWindow* window) {
             if (auto* pipes = qobject_cast<MainWindow*>(window))
-                pipes->_calculate = counted_pipe;
+                pipes->set_calculation(counted_pipe);
         };
     }
     MainWindow* pipes() const { return qobject_cast<MainWindow*>(c.window()); }
     RoofMainWindow* roofs() const { return qobject_cast<RoofMainWindow*>(c.window()); }
+    // The kinds of the file dialogs shown so far: "open" or "save".
+    QStringList dialogs() const {
+        QStringList out;
+        for (const auto& call : ui->calls)
+            if (call.kind == "open" || call.kind == "save")
+                out << call.kind;
+        return out;
+    }
 };
+
+template <class T> T* in(const QObject& window, const char* name) {
+    return part<T>(window, name);
+}
+
+QPushButton* button(const QObject& window, const char* name) {
+    return part<QPushButton>(window, name);
+}
+
+ui::SizesPage* sizes(const MainWindow& w) {
+    return in<ui::SizesPage>(w, "page_sizes");
+}
+
+int list_count(const ui::WorkspaceWindow& w) {
+    return in<ui::SegmentList>(w, "segment_list")->list_widget->count();
+}
 
 // Through the three pages, as a user adds a segment.
 void add_pipe(MainWindow& w, const QString& name, double length_mm) {
-    const std::size_t before = w.segments.size();
-    if (w.stack->currentIndex() != 0)
-        w.btn_sizes->click();
-    w.page_sizes->name->setText(name);
-    w.page_sizes->length_mm->setValue(length_mm);
+    const std::size_t before = w.segments().size();
+    if (w.current_page() != 0)
+        button(w, "btn_sizes")->click();
+    sizes(w)->name->setText(name);
+    sizes(w)->length_mm->setValue(length_mm);
     for (int i = 0; i < 3; ++i)
-        w.btn_nav_next->click();
-    QCOMPARE(w.segments.size(), before + 1);
+        button(w, "btn_nav_next")->click();
+    QCOMPARE(w.segments().size(), before + 1);
 }
 
 models::RoofSegment roof(const char* name) {
@@ -92,17 +120,36 @@ models::RoofSegment roof(const char* name) {
 
 void add_roof(RoofMainWindow& w, const QString& name, bool drainage) {
     w.goto_page(0);
-    w.sizes_page->segment_type->setCurrentIndex(drainage ? ui::RoofSizesPage::TYPE_DRAINAGE : 0);
-    w.sizes_page->name->setText(name);
+    auto* page = in<ui::RoofSizesPage>(w, "sizes_page");
+    page->segment_type->setCurrentIndex(drainage ? ui::RoofSizesPage::TYPE_DRAINAGE : 0);
+    page->name->setText(name);
     QVERIFY(w.calculate());
+}
+
+// Another project at `path`, holding one roof segment only, to be opened over the test's own.
+project::Project write_other_project(const QString& path) {
+    project::Project other;
+    other.roofs.push_back(roof("Чужая кровля"));
+    if (project::save_project_file(path.toStdString(), other))
+        qFatal("cannot write the other project");
+    return other;
+}
+
+// The pipe workspace with one segment "A", saved at `path` and so without unsaved changes.
+void open_saved_pipe_project(Controller& ctl, const QString& path) {
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    add_pipe(*ctl.pipes(), "A", 10000.0);
+    ctl.ui->paths << path;
+    QVERIFY(ctl.c.save_project());
+    QVERIFY(!ctl.c.session().is_modified());
 }
 
 // Two pipes and two roof segments, saved nowhere yet.
 void build_project(Controller& ctl) {
-    ctl.c.open_workspace("pipes");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
     add_pipe(*ctl.pipes(), "Линия 1", 20000.0);
     add_pipe(*ctl.pipes(), "Линия 2", 55000.0);
-    ctl.c.open_workspace("roof");
+    ctl.c.open_workspace(WorkspaceMode::Roof);
     add_roof(*ctl.roofs(), "Кровля", false);
     add_roof(*ctl.roofs(), "Водосток", true);
 }
@@ -138,9 +185,13 @@ class TestProjectFlow : public QObject {
     void saved_project_reopens_with_the_same_results();
     void unsaved_changes_question_data();
     void unsaved_changes_question();
+    void open_edit_asks_before_it_is_left_data();
+    void open_edit_asks_before_it_is_left();
+    void open_edit_saved_before_the_project();
     void bad_files_refused_data();
     void bad_files_refused();
     void failed_save_reported();
+    void report_from_the_menu();
     void pasted_names_save_and_reopen();
     void edit_under_way_is_not_saved();
     void file_changed_on_disk_asks();
@@ -166,20 +217,21 @@ void TestProjectFlow::switching_modes_keeps_both_lists() {
     QCOMPARE(ctl.c.window()->windowTitle(), QString("Без названия[*] - Расчёт кровли"));
     QVERIFY(ctl.c.window()->isWindowModified());
 
-    ctl.c.open_workspace("pipes");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* w = ctl.pipes();
-    QCOMPARE(w->segment_list->list_widget->count(), 2);
-    QCOMPARE(w->stack->currentIndex(), 3);
-    QCOMPARE(w->segment_list->current_index(), 0);
-    QCOMPARE(w->result_panel->title(), QString("Результат по участку: Линия 1"));
+    QCOMPARE(list_count(*w), 2);
+    QCOMPARE(w->current_page(), 3);
+    QCOMPARE(in<ui::SegmentList>(*w, "segment_list")->current_index(), 0);
+    QCOMPARE(in<ResultPanel>(*w, "result_panel")->title(),
+             QString("Результат по участку: Линия 1"));
     // The next name follows the stored ones.
-    QCOMPARE(w->page_sizes->name->text(), QString("Линия 3"));
+    QCOMPARE(sizes(*w)->name->text(), QString("Линия 3"));
     QCOMPARE(ctl.c.window()->windowTitle(),
              QString("Без названия[*] - ВАЛМО РУС - Теплотехнический расчет"));
 
-    ctl.c.open_workspace("roof");
+    ctl.c.open_workspace(WorkspaceMode::Roof);
     QCOMPARE(ctl.roofs()->segment_names(), QStringList({"Кровля", "Водосток"}));
-    QCOMPARE(ctl.roofs()->stack->currentIndex(), 1);
+    QCOMPARE(ctl.roofs()->current_page(), 1);
     QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(2));
 }
 
@@ -189,12 +241,15 @@ void TestProjectFlow::saved_project_reopens_with_the_same_results() {
     {
         Controller ctl;
         build_project(ctl);
-        ctl.c.open_workspace("pipes");
-        for (const auto& row : ctl.pipes()->ttr_table->segments_data)
+        ctl.c.open_workspace(WorkspaceMode::Pipes);
+        for (const auto& row : in<ui::TTRTable>(*ctl.pipes(), "ttr_table")->segments_data)
             shown.push_back(row.second);
-        ctl.files << path;
+        ctl.ui->paths << path;
         QVERIFY(ctl.c.save_project());
-        QCOMPARE(ctl.dialogs, QStringList{"save"});
+        QCOMPARE(ctl.dialogs(), QStringList{"save"});
+        QCOMPARE(ctl.ui->calls.back().title, QString("Сохранить проект"));
+        QCOMPARE(ctl.ui->calls.back().filter, QString("Проект ВАЛМО РУС (*.fervandix)"));
+        QCOMPARE(ctl.ui->calls.back().suffix, QString("fervandix"));
         QVERIFY(!ctl.c.session().is_modified());
         QCOMPARE(ctl.c.session().path(), path + ".fervandix");
         QCOMPARE(ctl.c.window()->windowTitle(),
@@ -210,14 +265,16 @@ void TestProjectFlow::saved_project_reopens_with_the_same_results() {
         QVERIFY(w != nullptr);
         // Every segment calculated once: the table and the first result share it.
         QCOMPARE(pipe_calculations, 2);
-        QCOMPARE(w->stack->currentIndex(), 3);
-        QCOMPARE(w->result_panel->title(), QString("Результат по участку: Линия 1"));
-        QCOMPARE(w->ttr_table->segments_data.size(), shown.size());
+        QCOMPARE(w->current_page(), 3);
+        QCOMPARE(in<ResultPanel>(*w, "result_panel")->title(),
+                 QString("Результат по участку: Линия 1"));
+        const auto& rows = in<ui::TTRTable>(*w, "ttr_table")->segments_data;
+        QCOMPARE(rows.size(), shown.size());
         for (std::size_t i = 0; i < shown.size(); ++i)
-            QVERIFY(w->ttr_table->segments_data[i].second == shown[i]);
+            QVERIFY(rows[i].second == shown[i]);
         QVERIFY(!fresh.c.session().is_modified());
 
-        fresh.c.open_workspace("roof");
+        fresh.c.open_workspace(WorkspaceMode::Roof);
         QCOMPARE(fresh.roofs()->segment_names(), QStringList({"Кровля", "Водосток"}));
     }
 }
@@ -234,6 +291,39 @@ void TestProjectFlow::unsaved_changes_question_data() {
     }
 }
 
+// Leaves the current workspace the way `path` names ("close", "new", "open", "drop" or "start",
+// the start dialog answered with the roof workspace), the file dialog answered with `other`.
+// True when the way was gone to the end.
+bool leave(Controller& ctl, const QString& path, const QString& other) {
+    QPointer<ui::WorkspaceWindow> window = ctl.c.window();
+    ctl.ui->paths << other;
+    if (path == "close")
+        return window->close();
+    if (path == "new")
+        return ctl.c.new_project();
+    if (path == "open")
+        return ctl.c.open_project();
+    if (path == "start") {
+        ctl.modes = {WorkspaceMode::Roof};
+        button(*window, "btn_back_to_start")->click();
+        // The start dialog runs from the event loop, and what follows it.
+        QTest::qWait(10);
+        return ctl.c.window() != window.data();
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(other)});
+    // The drop goes to the window that accepted the drag.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    // The opening runs from the event loop, the question and all.
+    QTest::qWait(10);
+    return ctl.c.window() != window.data();
+}
+
 void TestProjectFlow::unsaved_changes_question() {
     QFETCH(QString, path);
     QFETCH(QString, answer);
@@ -241,68 +331,177 @@ void TestProjectFlow::unsaved_changes_question() {
     QFETCH(bool, written);
     const QString saved = file("Склад.fervandix");
     const QString other = file("Другой.fervandix");
-    project::Project other_project;
-    other_project.roofs.push_back(roof("Чужая кровля"));
-    QVERIFY(!project::save_project_file(other.toStdString(), other_project));
+    const project::Project other_project = write_other_project(other);
 
     Controller ctl;
-    ctl.c.open_workspace("pipes");
-    add_pipe(*ctl.pipes(), "A", 10000.0);
-    ctl.files << saved;
-    QVERIFY(ctl.c.save_project());
+    open_saved_pipe_project(ctl, saved);
     add_pipe(*ctl.pipes(), "B", 10000.0);
     const QByteArray before = read_all(saved);
-    QPointer<QMainWindow> window = ctl.c.window();
+    QPointer<ui::WorkspaceWindow> window = ctl.c.window();
     window->show();
 
-    ctl.files << other;
-    BoxAnswerer boxes({answer});
-    if (path == "close") {
-        QCOMPARE(window->close(), goes_on);
-    } else if (path == "new") {
-        QCOMPARE(ctl.c.new_project(), goes_on);
-    } else if (path == "open") {
-        QCOMPARE(ctl.c.open_project(), goes_on);
-    } else {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(other)});
-        // The drop goes to the window that accepted the drag.
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(window, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &drop);
-        // The opening runs from the event loop, the question and all.
-        QTRY_VERIFY(!boxes.boxes.empty());
-    }
-    QCOMPARE(boxes.titles(), QString("Сохранение проекта"));
-    QCOMPARE(boxes.boxes[0].text, QString("Сохранить изменения в проекте «Склад»?"));
-    QStringList buttons = boxes.boxes[0].buttons;
+    ctl.ui->calls.clear();
+    ctl.ui->answers = {answer};
+    const bool went_on = leave(ctl, path, other);
+    if (path == "close")
+        QCOMPARE(went_on, goes_on);
+    QCOMPARE(ctl.ui->titles(), QString("Сохранение проекта"));
+    const auto box = ctl.ui->boxes().at(0);
+    QCOMPARE(box.text, QString("Сохранить изменения в проекте «Склад»?"));
+    QCOMPARE(box.icon, FakePrompts::Icon::Question);
+    QStringList buttons = box.buttons;
     buttons.sort();
     QCOMPARE(buttons, QStringList({"Не сохранять", "Отмена", "Сохранить"}));
-    QCOMPARE(boxes.boxes[0].default_button, QString("Сохранить"));
+    QCOMPARE(box.default_button, QString("Сохранить"));
+    QCOMPARE(box.escape_button, QString("Отмена"));
     QCOMPARE(read_all(saved) != before, written);
     if (!goes_on) {
         QVERIFY(window->isVisible());
         QCOMPARE(ctl.c.window(), window.data());
         QVERIFY(ctl.c.session().is_modified());
-        QCOMPARE(ctl.pipes()->segment_list->list_widget->count(), 2);
+        QCOMPARE(list_count(*ctl.pipes()), 2);
         return;
     }
     if (path == "new") {
         QVERIFY(ctl.c.session().project == project::Project{});
         QVERIFY(ctl.c.session().path().isEmpty());
-        QCOMPARE(ctl.pipes()->segment_list->list_widget->count(), 0);
-        QCOMPARE(ctl.pipes()->stack->currentIndex(), 0);
+        QCOMPARE(list_count(*ctl.pipes()), 0);
+        QCOMPARE(ctl.pipes()->current_page(), 0);
     } else if (path != "close") {
         QVERIFY(ctl.c.session().project == other_project);
         QCOMPARE(ctl.c.session().path(), other);
         // Only the roof list holds segments: the roof workspace shows them.
         QVERIFY(ctl.roofs() != nullptr);
         QCOMPARE(ctl.roofs()->segment_names(), QStringList{"Чужая кровля"});
-        QCOMPARE(ctl.roofs()->stack->currentIndex(), 1);
+        QCOMPARE(ctl.roofs()->current_page(), 1);
     }
+}
+
+void TestProjectFlow::open_edit_asks_before_it_is_left_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("changed"); // the edit has changes
+    for (const char* path : {"close", "new", "open", "drop", "start"}) {
+        QTest::addRow("%s, save", path) << path << "Сохранить" << true;
+        QTest::addRow("%s, don't save", path) << path << "Не сохранять" << true;
+        QTest::addRow("%s, cancel", path) << path << "Отмена" << true;
+        QTest::addRow("%s, nothing changed", path) << path << "" << false;
+    }
+}
+
+// An edit with changes in a saved project: each way out asks about the edit first. Saved, the
+// edit makes the project unsaved and the project's question follows; discarded, the segment is
+// as before and nothing is asked about the project; cancelled, the edit goes on untouched.
+void TestProjectFlow::open_edit_asks_before_it_is_left() {
+    QFETCH(QString, path);
+    QFETCH(QString, answer);
+    QFETCH(bool, changed);
+    const QString saved = file("Цех 2.fervandix");
+    const QString other = file("Другой 2.fervandix");
+    const project::Project other_project = write_other_project(other);
+
+    Controller ctl;
+    open_saved_pipe_project(ctl, saved);
+    const models::Segment before = ctl.pipes()->segments()[0];
+    const QByteArray file_before = read_all(saved);
+    QPointer<MainWindow> window = ctl.pipes();
+    window->show();
+    in<ui::SegmentList>(*window, "segment_list")->btn_edit->click();
+    if (changed) {
+        sizes(*window)->diameter_mm->setValue(150.0);
+        button(*window, "btn_nav_next")->click(); // written into the segment on the way
+        in<ui::TemperaturePage>(*window, "page_temp")->req_temp_c->setValue(40.0);
+    }
+    QCOMPARE(window->edit_has_changes(), changed);
+
+    MainWindow* const editing_window = window.data(); // compared with, never used: it may go
+    ctl.ui->calls.clear();
+    // The project's own question, where it comes, is left open: nothing is written then.
+    ctl.ui->answers = {answer, "Отмена"};
+    const bool went_on = leave(ctl, path, other);
+    const auto boxes = ctl.ui->boxes();
+    if (!changed) {
+        // No question about an edit that changes nothing; the project has no unsaved changes.
+        QVERIFY2(boxes.empty(), qPrintable(ctl.ui->titles()));
+        QVERIFY(went_on);
+        QVERIFY(ctl.c.session().project.pipes.empty() ||
+                ctl.c.session().project.pipes[0] == before);
+        return;
+    }
+    QVERIFY(!boxes.empty());
+    QCOMPARE(boxes[0].title, QString("Редактирование участка"));
+    QCOMPARE(boxes[0].text, QString("Сохранить изменения участка «A»?"));
+    QCOMPARE(boxes[0].icon, FakePrompts::Icon::Question);
+    QCOMPARE(boxes[0].buttons, QStringList({"Сохранить", "Не сохранять", "Отмена"}));
+    QCOMPARE(boxes[0].default_button, QString("Сохранить"));
+    QCOMPARE(boxes[0].escape_button, QString("Отмена"));
+    // Asked over the window whose edit it is, also when the start dialog had taken its place.
+    QCOMPARE(boxes[0].parent, static_cast<QWidget*>(editing_window));
+    QVERIFY(boxes[0].parent_shown);
+    if (answer == "Отмена") {
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QVERIFY(!went_on);
+        QCOMPARE(ctl.c.window(), window.data());
+        QVERIFY(window->is_editing());
+        QCOMPARE(window->segments()[0].diameter_mm, 150.0);
+        QCOMPARE(in<ui::TemperaturePage>(*window, "page_temp")->req_temp_c->value(), 40.0);
+        QVERIFY(!ctl.c.session().is_modified());
+        return;
+    }
+    QVERIFY(!window || !window->is_editing());
+    // The project's file is written by nobody here.
+    QCOMPARE(read_all(saved), file_before);
+    // Choosing another workspace keeps the project: its own question is not asked.
+    const bool keeps_project = path == "start" || path == "close";
+    if (answer == "Сохранить") {
+        const models::Segment& now = ctl.c.session().project.pipes.at(0);
+        QCOMPARE(now.diameter_mm, 150.0);
+        QCOMPARE(now.t_req, 40.0);
+        QVERIFY(ctl.c.session().is_modified());
+        if (path == "start") {
+            QCOMPARE(boxes.size(), std::size_t(1));
+            QVERIFY(went_on);
+            QVERIFY(ctl.roofs() != nullptr);
+        } else {
+            // The project's question comes after, and was cancelled: everything stays.
+            QCOMPARE(boxes.size(), std::size_t(2));
+            QCOMPARE(boxes[1].text, QString("Сохранить изменения в проекте «Цех 2»?"));
+            QVERIFY(!went_on);
+            QCOMPARE(ctl.c.window(), window.data());
+        }
+        return;
+    }
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QVERIFY(went_on);
+    QVERIFY(!ctl.c.session().is_modified());
+    if (keeps_project)
+        QVERIFY(ctl.c.session().project.pipes.at(0) == before);
+}
+
+// With other unsaved changes, "Сохранить" of the project's question writes the edited segment
+// that the edit's question saved, not the one before the edit.
+void TestProjectFlow::open_edit_saved_before_the_project() {
+    const QString path = file("Правка 2.fervandix");
+    Controller ctl;
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    add_pipe(*ctl.pipes(), "A", 10000.0);
+    ctl.ui->paths << path;
+    QVERIFY(ctl.c.save_project());
+    add_pipe(*ctl.pipes(), "B", 10000.0);
+    MainWindow* w = ctl.pipes();
+    auto* list = in<ui::SegmentList>(*w, "segment_list");
+    list->list_widget->setCurrentRow(0);
+    list->btn_edit->click();
+    sizes(*w)->diameter_mm->setValue(150.0);
+    ctl.ui->calls.clear();
+    ctl.ui->answers = {"Сохранить", "Сохранить"};
+    QVERIFY(ctl.c.new_project());
+    QCOMPARE(ctl.ui->titles(), QString("Редактирование участка|Сохранение проекта"));
+    const auto reading = project::open_project_file(path.toStdString());
+    QVERIFY(reading.errors.empty());
+    QCOMPARE(reading.project.pipes.size(), std::size_t(2));
+    QCOMPARE(reading.project.pipes[0].diameter_mm, 150.0);
+    QVERIFY(ctl.c.session().project == project::Project{});
 }
 
 void TestProjectFlow::bad_files_refused_data() {
@@ -328,39 +527,82 @@ void TestProjectFlow::bad_files_refused() {
         f.write(content);
     }
     Controller ctl;
-    ctl.c.open_workspace("pipes");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
     add_pipe(*ctl.pipes(), "Своя", 10000.0);
-    QPointer<QMainWindow> window = ctl.c.window();
+    QPointer<ui::WorkspaceWindow> window = ctl.c.window();
     const QString title = window->windowTitle();
-    ctl.files << path;
-    BoxAnswerer boxes({"Не сохранять", "OK"});
+    ctl.ui->paths << path;
+    ctl.ui->answers = {"Не сохранять"};
     QVERIFY(!ctl.c.open_project());
-    QCOMPARE(boxes.titles(), QString("Сохранение проекта|Открытие проекта"));
+    QCOMPARE(ctl.ui->titles(), QString("Сохранение проекта|Открытие проекта"));
+    QCOMPARE(ctl.ui->calls[1].title, QString("Открыть проект"));
+    QCOMPARE(ctl.ui->calls[1].filter, QString("Проект ВАЛМО РУС (*.fervandix)"));
     const auto reading = project::open_project_file(path.toStdString());
     QVERIFY(!reading.errors.empty());
-    QCOMPARE(boxes.boxes[1].text, QString::fromStdString(reading.errors.front()));
-    QVERIFY(boxes.boxes[1].text.contains(path));
-    QVERIFY(boxes.boxes[1].text.contains(problem));
+    const auto refusal = ctl.ui->boxes().at(1);
+    QCOMPARE(refusal.kind, QString("warning"));
+    QCOMPARE(refusal.text, QString::fromStdString(reading.errors.front()));
+    QVERIFY(refusal.text.contains(path));
+    QVERIFY(refusal.text.contains(problem));
     QCOMPARE(ctl.c.window(), window.data());
     QCOMPARE(window->windowTitle(), title);
     QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(1));
-    QCOMPARE(ctl.pipes()->segment_list->list_widget->count(), 1);
+    QCOMPARE(list_count(*ctl.pipes()), 1);
     QVERIFY(ctl.c.session().is_modified());
     QVERIFY(AppController::recent_projects().isEmpty());
 }
 
 void TestProjectFlow::failed_save_reported() {
     Controller ctl;
-    ctl.c.open_workspace("roof");
+    ctl.c.open_workspace(WorkspaceMode::Roof);
     add_roof(*ctl.roofs(), "Кровля", false);
-    ctl.files << file("нет такой папки/Проект.fervandix");
+    ctl.ui->calls.clear();
+    ctl.ui->paths << file("нет такой папки/Проект.fervandix");
     QVERIFY(!ctl.c.save_project_as());
     QCOMPARE(ctl.ui->count("critical"), 1);
-    QCOMPARE(ctl.ui->calls[0].title, QString("Ошибка сохранения"));
-    QVERIFY(ctl.ui->calls[0].text.startsWith("Не удалось сохранить файл:\n"));
+    QCOMPARE(ctl.ui->last_box().title, QString("Ошибка сохранения"));
+    QVERIFY(ctl.ui->last_box().text.startsWith("Не удалось сохранить файл:\n"));
     QVERIFY(ctl.c.session().path().isEmpty());
     QVERIFY(ctl.c.session().is_modified());
     QVERIFY(AppController::recent_projects().isEmpty());
+}
+
+// "Отчёт (PDF)…" in the "Файл" menu: an empty project is told so without a dialog; the report is
+// written where the user chose, ".pdf" added, the project left as it was; a folder that does not
+// exist is refused with its reason.
+void TestProjectFlow::report_from_the_menu() {
+    Controller ctl;
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    QAction* action = nullptr;
+    for (QAction* candidate : ctl.c.window()->menuBar()->actions().front()->menu()->actions()) {
+        if (candidate->text() == QStringLiteral("Отчёт (PDF)…"))
+            action = candidate;
+    }
+    QVERIFY(action != nullptr);
+    ctl.ui->calls.clear();
+    action->trigger();
+    QCOMPARE(ctl.dialogs(), QStringList{});
+    QCOMPARE(ctl.ui->last_box().text, QString("Нет ни одного участка."));
+
+    add_pipe(*ctl.pipes(), "Линия 1", 20000.0);
+    const project::Project before = ctl.c.session().project;
+    ctl.ui->calls.clear();
+    ctl.ui->paths << file("Отчёт по линии");
+    action->trigger();
+    QCOMPARE(ctl.dialogs(), QStringList{"save"});
+    QCOMPARE(ctl.ui->calls.front().text, QDir::home().filePath("Отчёт – Без названия.pdf"));
+    QFile pdf(file("Отчёт по линии.pdf"));
+    QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(ctl.ui->last_box().text));
+    QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+    QCOMPARE(ctl.ui->last_box().title, QString("Успех"));
+    QVERIFY(ctl.c.session().project == before);
+
+    ctl.ui->calls.clear();
+    ctl.ui->paths << file("нет такой папки/Отчёт.pdf");
+    QVERIFY(!ctl.c.write_report());
+    QCOMPARE(ctl.ui->last_box().kind, QString("warning"));
+    QVERIFY2(ctl.ui->last_box().text.startsWith("Не удалось записать отчёт «"),
+             qPrintable(ctl.ui->last_box().text));
 }
 
 // Names pasted with every control character the project reader refuses: the windows take them
@@ -378,26 +620,27 @@ void TestProjectFlow::pasted_names_save_and_reopen() {
     };
     const QString path = file("Вставка.fervandix");
     Controller ctl;
-    ctl.c.open_workspace("pipes");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* pipes = ctl.pipes();
-    pipes->btn_sizes->click();
-    paste(pipes->page_sizes->name, "Линия 7\tподача");
+    button(*pipes, "btn_sizes")->click();
+    paste(sizes(*pipes)->name, "Линия 7\tподача");
     for (int i = 0; i < 3; ++i)
-        pipes->btn_nav_next->click();
-    pipes->segment_list->btn_new->click();
-    paste(pipes->page_sizes->name, "Все" + controls + "знаки");
+        button(*pipes, "btn_nav_next")->click();
+    in<ui::SegmentList>(*pipes, "segment_list")->btn_new->click();
+    paste(sizes(*pipes)->name, "Все" + controls + "знаки");
     for (int i = 0; i < 3; ++i)
-        pipes->btn_nav_next->click();
-    ctl.c.open_workspace("roof");
+        button(*pipes, "btn_nav_next")->click();
+    ctl.c.open_workspace(WorkspaceMode::Roof);
     RoofMainWindow* roofs = ctl.roofs();
     roofs->goto_page(0);
-    paste(roofs->sizes_page->name, "Кровля\r\nсевер\u0085");
+    paste(in<ui::RoofSizesPage>(*roofs, "sizes_page")->name, "Кровля\r\nсевер\u0085");
     QVERIFY(roofs->calculate());
 
     const QStringList pipe_names{"Линия 7 подача", "Все      знаки"};
-    ctl.files << path;
+    ctl.ui->paths << path;
     QVERIFY(ctl.c.save_project());
-    QCOMPARE(ctl.ui->calls.size(), 0);
+    QCOMPARE(ctl.dialogs(), QStringList{"save"});
+    QCOMPARE(ctl.ui->boxes().size(), std::size_t(0));
     QVERIFY(!ctl.c.session().is_modified());
 
     Controller fresh;
@@ -414,21 +657,21 @@ void TestProjectFlow::pasted_names_save_and_reopen() {
 void TestProjectFlow::edit_under_way_is_not_saved() {
     const QString path = file("Правка.fervandix");
     Controller ctl;
-    ctl.c.open_workspace("pipes");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* w = ctl.pipes();
     add_pipe(*w, "A", 10000.0);
-    const models::Segment before = w->segments[0];
-    w->segment_list->btn_edit->click();
-    w->page_sizes->diameter_mm->setValue(150.0);
-    w->btn_nav_next->click(); // leaving the page writes it into the segment being edited
-    QCOMPARE(w->segments[0].diameter_mm, 150.0);
-    ctl.files << path;
+    const models::Segment before = w->segments()[0];
+    in<ui::SegmentList>(*w, "segment_list")->btn_edit->click();
+    sizes(*w)->diameter_mm->setValue(150.0);
+    button(*w, "btn_nav_next")->click(); // leaving the page writes it into the segment
+    QCOMPARE(w->segments()[0].diameter_mm, 150.0);
+    ctl.ui->paths << path;
     QVERIFY(ctl.c.save_project());
     const auto saved = project::open_project_file(path.toStdString());
     QVERIFY(saved.errors.empty());
     QVERIFY(saved.project.pipes.at(0) == before);
     // The edit is still under way and still unsaved.
-    QVERIFY(w->_is_editing);
+    QVERIFY(w->is_editing());
     QVERIFY(ctl.c.session().is_modified());
 }
 
@@ -436,9 +679,9 @@ void TestProjectFlow::file_changed_on_disk_asks() {
     const QString path = file("Общий.fervandix");
     for (const QString answer : {"Отмена", "Перезаписать"}) {
         Controller ctl;
-        ctl.c.open_workspace("pipes");
+        ctl.c.open_workspace(WorkspaceMode::Pipes);
         add_pipe(*ctl.pipes(), "A", 10000.0);
-        ctl.files << path;
+        ctl.ui->paths << path;
         QVERIFY(ctl.c.save_project_as());
         // Another program writes the file meanwhile.
         project::Project theirs;
@@ -448,54 +691,62 @@ void TestProjectFlow::file_changed_on_disk_asks() {
         QVERIFY(!project::save_project_file(path.toStdString(), theirs));
         const QByteArray their_bytes = read_all(path);
         add_pipe(*ctl.pipes(), "B", 10000.0);
-        BoxAnswerer boxes({answer});
+        ctl.ui->calls.clear();
+        ctl.ui->answers = {answer};
         QCOMPARE(ctl.c.save_project(), answer == "Перезаписать");
-        QCOMPARE(boxes.titles(), QString("Сохранение проекта"));
-        QVERIFY(boxes.boxes[0].text.contains("изменён другой программой"));
+        QCOMPARE(ctl.ui->titles(), QString("Сохранение проекта"));
+        QVERIFY(ctl.ui->calls[0].text.contains("изменён другой программой"));
+        QCOMPARE(ctl.ui->calls[0].icon, FakePrompts::Icon::Warning);
+        QCOMPARE(ctl.ui->calls[0].default_button, QString("Отмена"));
         QCOMPARE(read_all(path) == their_bytes, answer == "Отмена");
         // Once written, the next save does not ask again.
         if (answer == "Перезаписать") {
-            BoxAnswerer none;
+            ctl.ui->calls.clear();
             QVERIFY(ctl.c.save_project());
-            QVERIFY(none.boxes.empty());
+            QVERIFY(ctl.ui->boxes().empty());
         }
     }
 }
 
 void TestProjectFlow::recent_projects() {
     Controller ctl;
-    ctl.c.open_workspace("pipes");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
     add_pipe(*ctl.pipes(), "A", 10000.0);
     QStringList saved;
     for (int i = 1; i <= 6; ++i) {
         saved.prepend(file(QString("П%1.fervandix").arg(i)));
-        ctl.files << saved.front();
+        ctl.ui->paths << saved.front();
         QVERIFY(ctl.c.save_project_as());
     }
     QCOMPARE(AppController::recent_projects(), saved.mid(0, 5));
-    QCOMPARE(
-        menu_texts(ctl.c.window()).mid(0, 5),
-        QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
-                     "Сохранить как… Ctrl+Shift+S", "&1 " + QDir::toNativeSeparators(saved[0])}));
-    QCOMPARE(menu_texts(ctl.c.window()).size(), 4 + 5);
+    QCOMPARE(menu_texts(ctl.c.window()).mid(0, 6),
+             QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
+                          "Сохранить как… Ctrl+Shift+S", "Отчёт (PDF)… Ctrl+P",
+                          "&1 " + QDir::toNativeSeparators(saved[0])}));
+    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 5);
 
     // A removed entry is reported and leaves the list; an existing one opens.
     QVERIFY(QFile::remove(saved[1]));
     QMenu* menu = ctl.c.window()->menuBar()->findChildren<QMenu*>().front();
     emit menu->aboutToShow();
-    QList<QAction*> actions = menu->actions();
-    {
-        BoxAnswerer boxes({"OK"});
-        actions[6]->trigger();
-        QCOMPARE(boxes.titles(), QString("Открытие проекта"));
-        QVERIFY(boxes.boxes[0].text.contains(QDir::toNativeSeparators(saved[1])));
-    }
+    // The second recent entry, wherever the commands above the list end.
+    const auto second_recent = [menu] {
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("&2 ")))
+                return action;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    QVERIFY(second_recent() != nullptr);
+    ctl.ui->calls.clear();
+    second_recent()->trigger();
+    QCOMPARE(ctl.ui->titles(), QString("Открытие проекта"));
+    QVERIFY(ctl.ui->calls[0].text.contains(QDir::toNativeSeparators(saved[1])));
     QVERIFY(!AppController::recent_projects().contains(saved[1]));
     emit menu->aboutToShow();
-    actions = menu->actions();
-    BoxAnswerer none;
-    actions[6]->trigger();
-    QVERIFY(none.boxes.empty());
+    ctl.ui->calls.clear();
+    second_recent()->trigger();
+    QVERIFY(ctl.ui->boxes().empty());
     QCOMPARE(ctl.c.session().path(), saved[2]);
     QCOMPARE(AppController::recent_projects().front(), saved[2]);
 }
@@ -503,15 +754,16 @@ void TestProjectFlow::recent_projects() {
 void TestProjectFlow::segment_limit_counts_both_lists() {
     Controller ctl;
     ctl.c.session().project.roofs.resize(project::MAX_SEGMENTS - 1, roof("Кровля"));
-    ctl.c.open_workspace("pipes");
-    QCOMPARE(ctl.pipes()->page_sizes->name->maxLength(), int(project::MAX_NAME_LENGTH));
-    add_pipe(*ctl.pipes(), "Последний", 10000.0);
-    BoxAnswerer boxes({"OK"});
-    ctl.pipes()->btn_sizes->click();
-    ctl.pipes()->page_sizes->name->setText("Лишний");
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    MainWindow* w = ctl.pipes();
+    QCOMPARE(sizes(*w)->name->maxLength(), int(project::MAX_NAME_LENGTH));
+    add_pipe(*w, "Последний", 10000.0);
+    ctl.ui->calls.clear();
+    button(*w, "btn_sizes")->click();
+    sizes(*w)->name->setText("Лишний");
     for (int i = 0; i < 3; ++i)
-        ctl.pipes()->btn_nav_next->click();
-    QCOMPARE(boxes.boxes.at(0).text, QString("В проекте может быть не больше 5 000 участков."));
+        button(*w, "btn_nav_next")->click();
+    QCOMPARE(ctl.ui->boxes().at(0).text, QString("В проекте может быть не больше 5 000 участков."));
     QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(1));
 }
 

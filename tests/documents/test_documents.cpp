@@ -176,7 +176,7 @@ void TestDocuments::file_names() {
              QStringLiteral("Опросный лист – A_B_1.docx"));
     QCOMPARE(QString::fromStdString(documents::roof_spec_cli_file_name({"Кровля"})),
              QStringLiteral("Спецификация-кровля – Кровля.xlsx"));
-    // The dialogs offer the names unchanged.
+    // The prefixes around a name taken as it is.
     QCOMPARE(QString::fromStdString(documents::suggested_questionnaire_name("A/B:1")),
              QStringLiteral("Опросный лист – A/B:1.docx"));
     QCOMPARE(QString::fromStdString(documents::suggested_spec_name({"A/B"})),

@@ -1,7 +1,7 @@
 // The exporters around the documents: save dialogs, file names, the boxes the user sees and the
 // outcome pair, with a scripted stand-in for the dialogs and once with the real ones.
 
-#include "fake_export_ui.h"
+#include "fake_prompts.h"
 
 #include "../documents/read_back.h"
 #include "../fileio/refusing_disk.h"
@@ -62,15 +62,15 @@ Segment pipe(const std::string& name) {
 // The child half of refused_destination: exports into `path` through a scripted dialog and
 // prints the outcome, the boxes one per line, and what the folder holds afterwards.
 int export_into(const char* path) {
-    auto ui = std::make_shared<FakeExportUi>();
-    ui->answers << QString::fromUtf8(path);
+    auto ui = std::make_shared<FakePrompts>();
+    ui->paths << QString::fromUtf8(path);
     ExcelExporter exporter(nullptr, ui);
     exporter.set_assets_dir(FERVANDIX_ASSETS);
     const Segment seg = pipe("A");
     const ExportOutcome outcome = exporter.export_ttr_all({seg}, {result_for(seg, 1)});
     std::cout << (outcome.first ? "true" : "false") << "\n" << outcome.second.toStdString() << "\n";
     for (const auto& call : ui->calls) {
-        if (call.kind != "dialog")
+        if (call.kind != "save")
             std::cout << call.kind.toStdString() << "|" << call.title.toStdString() << "|"
                       << call.text.toStdString() << "\n";
     }
@@ -102,13 +102,13 @@ class TestExporters : public QObject {
   private:
     QWidget* _window = nullptr;
     std::unique_ptr<QWidget> _owner;
-    std::shared_ptr<FakeExportUi> _ui;
+    std::shared_ptr<FakePrompts> _ui;
 };
 
 void TestExporters::init() {
     _owner = std::make_unique<QWidget>();
     _window = _owner.get();
-    _ui = std::make_shared<FakeExportUi>();
+    _ui = std::make_shared<FakePrompts>();
 }
 
 void TestExporters::dialogs_data() {
@@ -118,13 +118,13 @@ void TestExporters::dialogs_data() {
     QTest::addColumn<QString>("filter");
     QTest::newRow("ttr") << "ttr"
                          << "Сохранить ТТР"
-                         << "ТТР – A/B.xlsx" << XLSX_FILTER;
+                         << "ТТР – A_B.xlsx" << XLSX_FILTER;
     QTest::newRow("ttr all") << "ttr_all"
                              << "Сохранить сводный ТТР"
                              << "ТТР – (несколько участков).xlsx" << XLSX_FILTER;
     QTest::newRow("spec one") << "spec_one"
                               << "Сохранить спецификацию"
-                              << "Спецификация – A/B.xlsx" << XLSX_FILTER;
+                              << "Спецификация – A_B.xlsx" << XLSX_FILTER;
     QTest::newRow("spec all") << "spec_all"
                               << "Сохранить спецификацию"
                               << "Спецификация (несколько участков).xlsx" << XLSX_FILTER;
@@ -133,11 +133,12 @@ void TestExporters::dialogs_data() {
                               << "Спецификация (несколько участков).xlsx" << XLSX_FILTER;
     QTest::newRow("questionnaire") << "docx"
                                    << "Сохранить опросный лист"
-                                   << "Опросный лист – A/B.docx"
+                                   << "Опросный лист – A_B.docx"
                                    << "Word files (*.docx);;All files (*.*)";
 }
 
-// Cancelling: (false, "") and nothing else happens.
+// Cancelling: (false, "") and nothing else happens. A document of one segment is proposed under
+// the name it gets in a folder.
 void TestExporters::dialogs() {
     QFETCH(QString, kind);
     QFETCH(QString, title);
@@ -163,7 +164,7 @@ void TestExporters::dialogs() {
     QCOMPARE(outcome, ExportOutcome(false, QString()));
     QCOMPARE(_ui->calls.size(), std::size_t(1));
     const auto& call = _ui->calls[0];
-    QCOMPARE(call.kind, QStringLiteral("dialog"));
+    QCOMPARE(call.kind, QStringLiteral("save"));
     QCOMPARE(call.parent, _window);
     QCOMPARE(call.title, title);
     QCOMPARE(call.text, QDir::homePath() + "/" + suggested);
@@ -186,7 +187,7 @@ void TestExporters::picked_names() {
     QFETCH(QString, typed);
     QFETCH(QString, saved);
     QTemporaryDir dir;
-    _ui->answers << dir.filePath(typed);
+    _ui->paths << dir.filePath(typed);
     ExcelExporter excel(_window, _ui);
     excel.set_assets_dir(FERVANDIX_ASSETS);
     const Segment seg = pipe("A");
@@ -223,7 +224,7 @@ void TestExporters::output_dir_names() {
     QCOMPARE(roof, ExportOutcome(true, dir.filePath("Спецификация – a_b.xlsx")));
     const auto q = docx.export_questionnaire(pipe("A/B:1"), std::nullopt, dir.path());
     QCOMPARE(q, ExportOutcome(true, dir.filePath("Опросный лист – A_B_1.docx")));
-    QCOMPARE(_ui->count("dialog"), 0);
+    QCOMPARE(_ui->count("save"), 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 4);
     QCOMPARE(excel.last_export_dir(), QDir::homePath());
 }
@@ -243,7 +244,7 @@ void TestExporters::ttr_refused_before_the_dialog() {
 void TestExporters::failures_before_saving() {
     QTemporaryDir dir;
     QTemporaryDir no_assets;
-    _ui->answers << dir.filePath("a.xlsx") << dir.filePath("b.docx");
+    _ui->paths << dir.filePath("a.xlsx") << dir.filePath("b.docx");
     ExcelExporter excel(_window, _ui);
     const Segment seg = pipe("A");
     QCOMPARE(excel.export_ttr_all({seg}, {result_for(seg, 1, "7XYZ")}),
@@ -264,7 +265,7 @@ void TestExporters::failures_before_saving() {
 
 void TestExporters::roof_failure_warns_and_goes_on() {
     QTemporaryDir dir;
-    _ui->answers << dir.filePath("roof");
+    _ui->paths << dir.filePath("roof");
     ExcelExporter excel(_window, _ui);
     excel.set_assets_dir(FERVANDIX_ASSETS);
     const std::vector<RoofSegment> roofs{{.name = "Огромная", .width_mm = 1e7, .length_mm = 1e11},
@@ -284,7 +285,7 @@ void TestExporters::roof_failure_warns_and_goes_on() {
 void TestExporters::save_failure_reason() {
     QTemporaryDir dir;
     const QString path = dir.filePath("нет/файл.xlsx");
-    _ui->answers << path;
+    _ui->paths << path;
     ExcelExporter excel(_window, _ui);
     const Segment seg = pipe("A");
     QCOMPARE(excel.export_ttr(seg, result_for(seg, 1)), ExportOutcome(false, QString()));

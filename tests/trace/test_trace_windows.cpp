@@ -1,5 +1,9 @@
+#include "fake_prompts.h"
+#include "workspace_parts.h"
+
 #include "ui/main_window.h"
 #include "ui/pages.h"
+#include "ui/power_curve_dialog.h"
 #include "ui/roof_main_window.h"
 #include "ui/segment_list.h"
 #include "ui/trace_dialog.h"
@@ -68,20 +72,28 @@ class TestTraceWindows : public QObject {
   private slots:
     void pipe_window_shows_how_the_result_was_obtained();
     void roof_window_shows_how_the_result_was_obtained();
+    void pipe_window_shows_the_power_curve();
 };
 
 void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
-    ui::MainWindow w;
+    auto prompts = std::make_shared<FakePrompts>();
+    ui::MainWindow window(nullptr, prompts);
+    const WorkspaceParts w(window);
+    auto* questionnaire = part<QPushButton>(window, "btn_download_questionnaire");
+    auto* sizes = part<ui::SizesPage>(window, "page_sizes");
     QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
-    check_leads_row(w.btn_how_obtained, w.btn_download_questionnaire);
+    // In the pipe window "График" follows it, and the documents lead a row of their own under
+    // them, where their texts have room.
+    check_leads_row(w.btn_how_obtained, part<QPushButton>(window, "btn_power_curve"));
+    check_leads_row(questionnaire, part<QPushButton>(window, "btn_download_ttr"));
     QVERIFY(!w.btn_how_obtained->isEnabled());
 
-    w.page_sizes->name->setText(QStringLiteral("Линия"));
-    w.page_sizes->length_mm->setValue(500000.0);
+    sizes->name->setText(QStringLiteral("Линия"));
+    sizes->length_mm->setValue(500000.0);
     for (int i = 0; i < 3; ++i) {
         w.btn_nav_next->click();
     }
-    QCOMPARE(w.segments.size(), std::size_t{1});
+    QCOMPARE(window.segments().size(), std::size_t{1});
     QVERIFY(w.btn_how_obtained->isEnabled());
 
     const Seen seen = open_trace(w.btn_how_obtained);
@@ -91,36 +103,34 @@ void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
     QVERIFY(seen.text.contains(QStringLiteral("33ТЛКМ2-ВТ")));
 
     // A result the calculation refuses leaves nothing to explain.
-    w._calculate = [](const models::Segment&) {
+    window.set_calculation([](const models::Segment&) {
         return models::Calculated<models::CalcResult>{std::nullopt, "нет"};
-    };
-    QTimer::singleShot(50, [] {
-        if (auto* box = QApplication::activeModalWidget()) {
-            box->close();
-        }
     });
-    w.invalidate_cache();
-    w._show_segment_result(w.segments.front());
+    window.invalidate_cache();
+    window.show_segment_result(window.segments().front());
+    QCOMPARE(prompts->titles(), QStringLiteral("Ошибка расчёта"));
     QVERIFY(!w.btn_how_obtained->isEnabled());
 }
 
 void TestTraceWindows::roof_window_shows_how_the_result_was_obtained() {
-    ui::RoofMainWindow w;
+    std::vector<models::RoofSegment> list;
+    ui::RoofMainWindow window(nullptr, std::make_shared<FakePrompts>(), &list);
+    const WorkspaceParts w(window);
     QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
     check_leads_row(w.btn_how_obtained, w.btn_download_spec);
     QVERIFY(!w.btn_how_obtained->isEnabled());
 
-    w.segments = {models::RoofSegment{.name = "Водосток",
-                                      .gutter = true,
-                                      .downpipe_diameter_mm = 100.0,
-                                      .downpipe_length_mm = 3000.0,
-                                      .gutter_diameter_mm = 125.0,
-                                      .gutter_length_mm = 10000.0,
-                                      .downpipe_count = 3,
-                                      .temp_lower = -5.0,
-                                      .two_threads = true,
-                                      .diameter_mm = 100.0}};
-    w.refresh_segment_list();
+    list = {models::RoofSegment{.name = "Водосток",
+                                .gutter = true,
+                                .downpipe_diameter_mm = 100.0,
+                                .downpipe_length_mm = 3000.0,
+                                .gutter_diameter_mm = 125.0,
+                                .gutter_length_mm = 10000.0,
+                                .downpipe_count = 3,
+                                .temp_lower = -5.0,
+                                .two_threads = true,
+                                .diameter_mm = 100.0}};
+    window.refresh_segment_list();
     QVERIFY(w.btn_how_obtained->isEnabled());
 
     const Seen seen = open_trace(w.btn_how_obtained);
@@ -128,6 +138,53 @@ void TestTraceWindows::roof_window_shows_how_the_result_was_obtained() {
     QVERIFY(seen.text.contains(QStringLiteral("Водосточная труба 3: кабель 33ТЛКЛ2-ВТ, 7.0 м")));
     QVERIFY(seen.text.contains(QStringLiteral("длина 41.0 м")));
     QVERIFY(seen.text.contains(QStringLiteral("автомат 16 А")));
+}
+
+// "График" opens the power curve of the shown result; a refused result has none to show.
+void TestTraceWindows::pipe_window_shows_the_power_curve() {
+    auto prompts = std::make_shared<FakePrompts>();
+    ui::MainWindow window(nullptr, prompts);
+    const WorkspaceParts w(window);
+    auto* chart = part<QPushButton>(window, "btn_power_curve");
+    QCOMPARE(chart->text(), QStringLiteral("График"));
+    QVERIFY(!chart->isEnabled());
+
+    auto* sizes = part<ui::SizesPage>(window, "page_sizes");
+    sizes->name->setText(QStringLiteral("Линия"));
+    sizes->length_mm->setValue(500000.0);
+    for (int i = 0; i < 3; ++i) {
+        w.btn_nav_next->click();
+    }
+    QVERIFY(chart->isEnabled());
+
+    QString title;
+    std::string chosen;
+    std::string family;
+    std::function<void()> poll = [&] {
+        if (auto* dialog = qobject_cast<ui::PowerCurveDialog*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            if (dialog->chart_view->chart()) {
+                chosen = dialog->chart_view->chart()->chosen;
+                family = dialog->chart_view->chart()->family_mark;
+            }
+            dialog->close_button->click();
+            return;
+        }
+        QTimer::singleShot(5, poll);
+    };
+    QTimer::singleShot(5, poll);
+    chart->click();
+    QCOMPARE(title, QStringLiteral("График — Линия"));
+    // The panel's 33ТЛКМ2-ВТ: the family's mark and the chosen line's series code.
+    QCOMPARE(QString::fromStdString(family), QStringLiteral("ТЛКМ"));
+    QCOMPARE(QString::fromStdString(chosen), QStringLiteral("10KRM"));
+
+    window.set_calculation([](const models::Segment&) {
+        return models::Calculated<models::CalcResult>{std::nullopt, "нет"};
+    });
+    window.invalidate_cache();
+    window.show_segment_result(window.segments().front());
+    QVERIFY(!chart->isEnabled());
 }
 
 QTEST_MAIN(TestTraceWindows)

@@ -145,7 +145,8 @@ void TestDialogs::start_outcome() {
     QTEST(result, "result");
     QCOMPARE(dialog.result_mode().has_value(), !mode.isEmpty());
     if (!mode.isEmpty()) {
-        QCOMPARE(*dialog.result_mode(), mode);
+        const auto expected = mode == "roof" ? ui::WorkspaceMode::Roof : ui::WorkspaceMode::Pipes;
+        QVERIFY(*dialog.result_mode() == expected);
     }
 }
 

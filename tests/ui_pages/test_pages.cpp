@@ -243,12 +243,8 @@ void TestPages::names_take_no_control_characters() {
     QFETCH(QString, how);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    struct Host : ui::RoofPageHost {
-        bool calculate() override { return false; }
-        void goto_page(int) override {}
-    } host;
     SizesPage pipe_page;
-    ui::RoofSizesPage roof_page(&host);
+    ui::RoofSizesPage roof_page;
     QLineEdit* field = roof ? roof_page.name : pipe_page.name;
     field->setText("Линия");
     field->end(false);

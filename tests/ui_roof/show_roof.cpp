@@ -2,6 +2,8 @@
 //   show_roof            a fresh window, open until it is closed (to be driven by hand)
 //   show_roof DIR        the window with a few example segments; each page saved as a PNG in DIR,
 //                        and their roof specification written there
+#include "workspace_parts.h"
+
 #include "exporters/excel_exporter.h"
 #include "ui/resources.h"
 #include "ui/roof_main_window.h"
@@ -33,9 +35,10 @@ void save(QWidget& w, const QString& dir, const QString& name) {
 
 void add(ui::RoofMainWindow& w, const QString& name,
          const std::function<void(ui::RoofSizesPage&)>& fill) {
+    auto* page = part<ui::RoofSizesPage>(w, "sizes_page");
     w.goto_page(0);
-    w.sizes_page->name->setText(name);
-    fill(*w.sizes_page);
+    page->name->setText(name);
+    fill(*page);
     w.calculate();
 }
 
@@ -51,10 +54,12 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
+    auto* page = part<ui::RoofSizesPage>(window, "sizes_page");
+    auto* list = part<ui::SegmentList>(window, "segment_list");
     save(window, dir, "roof_input");
-    window.sizes_page->segment_type->setCurrentIndex(ui::RoofSizesPage::TYPE_DRAINAGE);
+    page->segment_type->setCurrentIndex(ui::RoofSizesPage::TYPE_DRAINAGE);
     save(window, dir, "drainage_input");
-    window.sizes_page->segment_type->setCurrentIndex(ui::RoofSizesPage::TYPE_ROOF);
+    page->segment_type->setCurrentIndex(ui::RoofSizesPage::TYPE_ROOF);
 
     add(window, "Кровля", [](ui::RoofSizesPage&) {});
     add(window, "Кровля большая", [](ui::RoofSizesPage& p) {
@@ -69,15 +74,15 @@ int main(int argc, char** argv) {
         p.gutter_diameter->setValue(250);
         p.downpipe_count->setValue(2);
     });
-    for (int row = 0; row < int(window.segments.size()); ++row) {
-        window.segment_list->list_widget->setCurrentRow(row);
+    for (int row = 0; row < int(window.segments().size()); ++row) {
+        list->list_widget->setCurrentRow(row);
         window.show_segment_result(row);
         save(window, dir, QString("result_%1").arg(row + 1));
     }
     // The roof specification workbook of all four, written into DIR as the export writes it
     // (templates from the "assets" folder beside the program or in the working folder).
-    window.excel_exporter->export_roof_specification(window.segments, {}, dir);
-    window._edit_segment(1);
+    exporters::ExcelExporter(&window).export_roof_specification(window.segments(), {}, dir);
+    window.edit_segment(1);
     save(window, dir, "edit");
     return 0;
 }

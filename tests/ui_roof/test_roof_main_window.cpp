@@ -1,8 +1,7 @@
-#include "message_boxes.h"
-
 #include "../documents/read_back.h"
-#include "../exporters/fake_export_ui.h"
-#include "exporters/excel_exporter.h"
+#include "fake_prompts.h"
+#include "workspace_parts.h"
+
 #include "models/roof_models.h"
 #include "ui/resources.h"
 #include "ui/result_panel.h"
@@ -12,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +35,65 @@ using ui::RoofSizesPage;
 
 namespace {
 
+using Icon = FakePrompts::Icon;
+using Seen = FakePrompts::Call;
+
 const QString DUPLICATE = QStringLiteral("Дубликат названия");
+
+// The window over a list of the test's own, answered by a scripted user.
+struct RoofWindow {
+    std::vector<RoofSegment> list;
+    std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
+    RoofMainWindow window{nullptr, prompts, &list};
+};
+
+// The window with the parts the tests press and read.
+struct Workspace : RoofWindow, WorkspaceParts {
+    Workspace()
+        : WorkspaceParts(window), sizes_page(part<RoofSizesPage>(window, "sizes_page")),
+          btn_prev_page(btn_nav_back), btn_next_page(btn_nav_next) {
+        window.set_assets_dir(FERVANDIX_ASSETS);
+    }
+
+    const std::vector<RoofSegment>& segments() const { return window.segments(); }
+
+    RoofSizesPage* sizes_page;
+    QPushButton* btn_prev_page;
+    QPushButton* btn_next_page;
+};
+
+// The boxes the window shows from the making of this object on; questions are answered from
+// `answers`, else with their default buttons.
+class Boxes {
+  public:
+    explicit Boxes(Workspace& w, QStringList queued = {})
+        : answers(w.prompts->answers), _prompts(*w.prompts), _from(w.prompts->calls.size()) {
+        answers = std::move(queued);
+    }
+
+    std::vector<Seen> seen() const {
+        std::vector<Seen> out;
+        for (std::size_t i = _from; i < _prompts.calls.size(); ++i) {
+            const QString& kind = _prompts.calls[i].kind;
+            if (kind != "open" && kind != "save" && kind != "folder")
+                out.push_back(_prompts.calls[i]);
+        }
+        return out;
+    }
+    Seen last() const { return seen().back(); }
+    QStringList titles() const {
+        QStringList out;
+        for (const Seen& box : seen())
+            out << box.title;
+        return out;
+    }
+
+    QStringList& answers;
+
+  private:
+    const FakePrompts& _prompts;
+    std::size_t _from;
+};
 
 RoofSegment roof(const char* name, double width = 500.0, double length = 10000.0) {
     return RoofSegment{.name = name, .width_mm = width, .length_mm = length, .temp_lower = -5.0};
@@ -61,15 +119,16 @@ RoofSegment uncalculable(const char* name) {
 
 // Fills the form and presses "Рассчитать" as a user would, answering every box with its
 // default; returns the boxes shown.
-std::vector<MessageBoxes::Seen> add(RoofMainWindow& w, const QString& name,
-                                    const std::function<void(RoofSizesPage&)>& fill = {}) {
-    MessageBoxes boxes;
-    w.goto_page(0);
+std::vector<Seen> add(Workspace& w, const QString& name,
+                      const std::function<void(RoofSizesPage&)>& fill = {}) {
+    w.prompts->calls.clear();
+    w.prompts->answers.clear();
+    w.window.goto_page(0);
     w.sizes_page->name->setText(name);
     if (fill)
         fill(*w.sizes_page);
     w.btn_next_page->click();
-    return boxes.seen;
+    return w.prompts->boxes();
 }
 
 void make_drainage(RoofSizesPage& p) {
@@ -77,33 +136,33 @@ void make_drainage(RoofSizesPage& p) {
 }
 
 // Stores segments as if they had been added, and shows the last one.
-void store(RoofMainWindow& w, std::vector<RoofSegment> segments) {
-    w.segments = std::move(segments);
-    MessageBoxes boxes;
-    w.refresh_segment_list();
+void store(Workspace& w, std::vector<RoofSegment> segments) {
+    w.list = std::move(segments);
+    w.window.refresh_segment_list();
     w.btn_result->setEnabled(true);
+    w.prompts->calls.clear();
 }
 
-QStringList names(const RoofMainWindow& w) {
-    return w.segment_names();
+QStringList names(const Workspace& w) {
+    return w.window.segment_names();
 }
 
-QStringList list_items(const RoofMainWindow& w) {
+QStringList list_items(const Workspace& w) {
     QStringList out;
     for (int i = 0; i < w.segment_list->list_widget->count(); ++i)
         out << w.segment_list->list_widget->item(i)->text();
     return out;
 }
 
-QString panel_title(const RoofMainWindow& w) {
+QString panel_title(const Workspace& w) {
     return w.result_panel->title();
 }
 
-QString card(const RoofMainWindow& w, const char* key) {
+QString card(const Workspace& w, const char* key) {
     return w.result_panel->metrics_labels.at(key)->text();
 }
 
-ResultPanel::PanelDetails details(const RoofMainWindow& w) {
+ResultPanel::PanelDetails details(const Workspace& w) {
     ResultPanel::PanelDetails out;
     QLayout* layout = w.result_panel->details_layout;
     for (int i = 0; i < layout->count(); ++i) {
@@ -113,7 +172,7 @@ ResultPanel::PanelDetails details(const RoofMainWindow& w) {
     return out;
 }
 
-QString detail(const RoofMainWindow& w, const QString& label) {
+QString detail(const Workspace& w, const QString& label) {
     for (const auto& [l, v] : details(w))
         if (l == label)
             return v;
@@ -121,15 +180,15 @@ QString detail(const RoofMainWindow& w, const QString& label) {
 }
 
 // Which bottom buttons would be shown, with the texts of the two page buttons.
-QString bottom(const RoofMainWindow& w) {
+QString bottom(const Workspace& w) {
     QStringList out;
-    if (w.btn_prev_page->isVisibleTo(const_cast<RoofMainWindow*>(&w)))
+    if (w.btn_prev_page->isVisibleTo(&w.window))
         out << "prev:" + w.btn_prev_page->text();
-    if (w.btn_next_page->isVisibleTo(const_cast<RoofMainWindow*>(&w)))
+    if (w.btn_next_page->isVisibleTo(&w.window))
         out << "next:" + w.btn_next_page->text();
-    if (w.btn_cancel_changes->isVisibleTo(const_cast<RoofMainWindow*>(&w)))
+    if (w.btn_cancel_changes->isVisibleTo(&w.window))
         out << "cancel";
-    if (w.btn_save_changes->isVisibleTo(const_cast<RoofMainWindow*>(&w)))
+    if (w.btn_save_changes->isVisibleTo(&w.window))
         out << "save";
     return out.join(' ');
 }
@@ -167,12 +226,13 @@ class TestRoofMainWindow : public QObject {
     void goto_same_page_changes_nothing();
     void export_without_segments_or_with_one();
     void export_choice();
+    void save_dialog_proposes_the_safe_name();
     void export_all_writes_nothing_when_one_fails();
     void back_to_start_and_centring();
 };
 
 void TestRoofMainWindow::first_add_and_the_next_suggestion() {
-    RoofMainWindow w;
+    Workspace w;
     QCOMPARE(w.stack->currentIndex(), 0);
     QVERIFY(w.btn_sizes->isChecked());
     QVERIFY(!w.btn_result->isEnabled());
@@ -181,7 +241,7 @@ void TestRoofMainWindow::first_add_and_the_next_suggestion() {
 
     QVERIFY(add(w, "").empty());
     QCOMPARE(names(w), QStringList{"Участок 1"});
-    QCOMPARE(w.segments[0].diameter_mm, 0.0); // a roof has no downpipe
+    QCOMPARE(w.segments()[0].diameter_mm, 0.0); // a roof has no downpipe
     QCOMPARE(w.stack->currentIndex(), 1);
     QVERIFY(w.btn_result->isChecked() && w.btn_result->isEnabled());
     QCOMPARE(bottom(w), ADDING_1);
@@ -196,8 +256,8 @@ void TestRoofMainWindow::first_add_and_the_next_suggestion() {
 
     // A drainage run keeps its type in the form and carries its downpipe diameter.
     QVERIFY(add(w, "Водосток", make_drainage).empty());
-    QCOMPARE(w.segments[1].diameter_mm, 100.0);
-    QCOMPARE(w.segments[1].width_mm, 0.0);
+    QCOMPARE(w.segments()[1].diameter_mm, 100.0);
+    QCOMPARE(w.segments()[1].width_mm, 0.0);
     QCOMPARE(w.sizes_page->segment_type->currentIndex(), RoofSizesPage::TYPE_DRAINAGE);
     QCOMPARE(w.sizes_page->name->text(), QStringLiteral("Водосток 2"));
     QCOMPARE(w.segment_list->list_widget->currentRow(), 1);
@@ -221,7 +281,7 @@ void TestRoofMainWindow::suggestions_come_from_the_name_field() {
     QFETCH(QStringList, stored);
     QFETCH(QString, current);
     QFETCH(QString, suggestion);
-    RoofMainWindow w;
+    Workspace w;
     std::vector<RoofSegment> segments;
     for (const QString& n : stored)
         segments.push_back(roof(n.toUtf8().constData()));
@@ -256,7 +316,7 @@ void TestRoofMainWindow::duplicates_are_refused() {
     QFETCH(QStringList, stored);
     QFETCH(QString, entered);
     QFETCH(QString, refused);
-    RoofMainWindow w;
+    Workspace w;
     std::vector<RoofSegment> segments;
     for (const QString& n : stored)
         segments.push_back(roof(n.toUtf8().constData()));
@@ -264,20 +324,22 @@ void TestRoofMainWindow::duplicates_are_refused() {
     const auto seen = add(w, entered);
     if (refused.isEmpty()) {
         QVERIFY(seen.empty());
-        QCOMPARE(int(w.segments.size()), int(stored.size()) + 1);
+        QCOMPARE(int(w.segments().size()), int(stored.size()) + 1);
         return;
     }
     QCOMPARE(seen.size(), std::size_t(1));
     QCOMPARE(seen[0].title, DUPLICATE);
     QCOMPARE(seen[0].text, "Участок с названием «" + refused + "» уже существует.");
-    QCOMPARE(seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(seen[0].icon, Icon::Warning);
     QCOMPARE(names(w), stored);
     QCOMPARE(w.stack->currentIndex(), 0);
     QCOMPARE(w.sizes_page->name->text(), entered); // the form keeps what was typed
 }
 
+// "Рассчитать" asks the page whether its form is valid and tells the user the page's reason;
+// only a valid form reaches the window's checks, and only an added segment opens the results.
 void TestRoofMainWindow::invalid_form_is_refused() {
-    RoofMainWindow w;
+    Workspace w;
     const auto seen = add(w, "Желоб", [](RoofSizesPage& p) {
         make_drainage(p);
         p.downpipe_length->setValue(0);
@@ -285,12 +347,37 @@ void TestRoofMainWindow::invalid_form_is_refused() {
     });
     QCOMPARE(seen.size(), std::size_t(1));
     QCOMPARE(seen[0].title, QStringLiteral("Ошибка"));
-    QVERIFY(w.segments.empty());
-    // Called directly the window checks again, with its own words.
-    MessageBoxes boxes;
-    QVERIFY(!w.calculate());
-    QCOMPARE(boxes.last().text, QStringLiteral("Проверьте данные"));
-    QVERIFY(w.segments.empty());
+    QCOMPARE(seen[0].text, QStringLiteral("Проверьте введенные данные"));
+    QCOMPARE(seen[0].icon, Icon::Warning);
+    QVERIFY(w.segments().empty());
+    QCOMPARE(w.stack->currentIndex(), 0);
+    // Called directly the window checks again, with the same words.
+    {
+        Boxes boxes(w);
+        QVERIFY(!w.window.calculate());
+        QCOMPARE(boxes.seen().size(), std::size_t(1));
+        QCOMPARE(boxes.last().text, QStringLiteral("Проверьте введенные данные"));
+        QVERIFY(w.segments().empty());
+    }
+
+    // A valid form the window refuses (the list is full) stays on the input page.
+    w.sizes_page->gutter_length->setValue(100);
+    w.window.set_max_segments(0);
+    {
+        Boxes boxes(w);
+        w.btn_next_page->click();
+        QCOMPARE(boxes.titles(), QStringList{"Ошибка"});
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("В проекте может быть не больше 5 000 участков."));
+        QVERIFY(w.segments().empty());
+        QCOMPARE(w.stack->currentIndex(), 0);
+    }
+    w.window.set_max_segments(1);
+    Boxes boxes(w);
+    w.btn_next_page->click();
+    QVERIFY(boxes.seen().empty());
+    QCOMPARE(w.segments().size(), std::size_t(1));
+    QCOMPARE(w.stack->currentIndex(), 1);
 }
 
 void TestRoofMainWindow::edit_saves_data() {
@@ -313,32 +400,32 @@ void TestRoofMainWindow::edit_saves_data() {
 void TestRoofMainWindow::edit_saves() {
     QFETCH(QString, entered);
     QFETCH(QString, stored_name);
-    RoofMainWindow w;
+    Workspace w;
     store(w, {roof("Кровля"), roof("Навес"), drainage("Желоб")});
-    w._edit_segment(0);
+    w.window.edit_segment(0);
     w.sizes_page->name->setText(entered);
     w.sizes_page->length_mm->setValue(12000);
-    MessageBoxes boxes;
+    Boxes boxes(w);
     w.btn_save_changes->click();
-    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen().size(), std::size_t(1));
     if (stored_name.isEmpty()) {
         QCOMPARE(boxes.last().title, DUPLICATE);
         QCOMPARE(boxes.last().text,
                  "Участок с названием «" + entered.trimmed() + "» уже существует.");
-        QVERIFY(w.is_editing());
+        QVERIFY(w.window.is_editing());
         QCOMPARE(w.stack->currentIndex(), 0);
-        QCOMPARE(w.segments[0].length_mm, 10000.0);
+        QCOMPARE(w.segments()[0].length_mm, 10000.0);
         QCOMPARE(names(w), QStringList({"Кровля", "Навес", "Желоб"}));
         return;
     }
     QCOMPARE(boxes.last().title, QStringLiteral("Успех"));
     QCOMPARE(boxes.last().text, "Участок «" + stored_name + "» успешно обновлён");
-    QCOMPARE(boxes.last().icon, QMessageBox::Information);
-    QVERIFY(!w.is_editing());
-    QCOMPARE(w.editing_index(), -1);
+    QCOMPARE(boxes.last().icon, Icon::Information);
+    QVERIFY(!w.window.is_editing());
+    QCOMPARE(w.window.editing_index(), -1);
     QCOMPARE(names(w), QStringList({stored_name, "Навес", "Желоб"}));
     QCOMPARE(list_items(w), names(w));
-    QCOMPARE(w.segments[0].length_mm, 12000.0);
+    QCOMPARE(w.segments()[0].length_mm, 12000.0);
     QCOMPARE(w.stack->currentIndex(), 1);
     QCOMPARE(bottom(w), ADDING_1);
     QVERIFY(w.btn_result->isEnabled());
@@ -348,68 +435,73 @@ void TestRoofMainWindow::edit_saves() {
 }
 
 void TestRoofMainWindow::edit_mode_stays_on_the_input_page() {
-    RoofMainWindow w;
+    Workspace w;
     store(w, {roof("Кровля"), drainage("Желоб")});
-    w.goto_page(1);
+    w.window.goto_page(1);
     w.segment_list->list_widget->setCurrentRow(1);
     w.segment_list->btn_edit->click();
-    QVERIFY(w.is_editing());
-    QCOMPARE(w.editing_index(), 1);
+    QVERIFY(w.window.is_editing());
+    QCOMPARE(w.window.editing_index(), 1);
     QCOMPARE(w.stack->currentIndex(), 0);
     QCOMPARE(bottom(w), EDITING_0);
     QVERIFY(!w.btn_result->isEnabled());
     QCOMPARE(w.sizes_page->name->text(), QStringLiteral("Желоб"));
     QCOMPARE(w.sizes_page->segment_type->currentIndex(), RoofSizesPage::TYPE_DRAINAGE);
 
-    MessageBoxes boxes;
+    Boxes boxes(w);
     w.btn_next_page->click(); // "Далее →" with a valid form
-    w.goto_page(1);
+    w.window.goto_page(1);
     QCOMPARE(w.stack->currentIndex(), 0);
     QVERIFY(w.btn_sizes->isChecked());
-    QVERIFY(!w.calculate()); // no add while editing
-    QCOMPARE(w.segments.size(), std::size_t(2));
-    QVERIFY(boxes.seen.empty());
+    QVERIFY(!w.window.calculate()); // no add while editing
+    QCOMPARE(w.segments().size(), std::size_t(2));
+    QVERIFY(boxes.seen().empty());
     QCOMPARE(bottom(w), EDITING_0);
 
-    w._edit_segment(2); // out of range: ignored
-    QCOMPARE(w.editing_index(), 1);
+    w.window.edit_segment(2); // out of range: ignored
+    QCOMPARE(w.window.editing_index(), 1);
 }
 
 void TestRoofMainWindow::cancel_asks_and_restores() {
-    RoofMainWindow w;
+    Workspace w;
     store(w, {roof("Кровля"), drainage("Желоб")});
-    const RoofSegment before = w.segments[0];
-    w._on_cancel_changes(); // outside edit mode: nothing, not even a question
-    w.goto_page(1);
-    w._edit_segment(0);
+    const RoofSegment before = w.segments()[0];
+    w.window.cancel_edit(); // outside edit mode: nothing, not even a question
+    // The form holds the next segment, half typed, when the edit begins.
+    w.sizes_page->name->setText(QStringLiteral("Следующая"));
+    w.sizes_page->width_mm->setValue(800);
+    w.window.goto_page(1);
+    w.window.edit_segment(0);
     w.sizes_page->length_mm->setValue(3000);
     w.sizes_page->segment_type->setCurrentIndex(RoofSizesPage::TYPE_DRAINAGE);
     {
-        MessageBoxes boxes; // answers with the default
+        Boxes boxes(w); // answers with the default
         w.btn_cancel_changes->click();
-        QCOMPARE(boxes.seen.size(), std::size_t(1));
+        QCOMPARE(boxes.seen().size(), std::size_t(1));
         QCOMPARE(boxes.last().title, QStringLiteral("Отмена изменений"));
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Вы действительно хотите отменить все изменения?"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Question);
+        QCOMPARE(boxes.last().icon, Icon::Question);
         QCOMPARE(boxes.last().default_button, QStringLiteral("Нет"));
-        QCOMPARE(boxes.last().clicked, QStringLiteral("Нет"));
+        QCOMPARE(boxes.last().answer, QStringLiteral("Нет"));
     }
-    QVERIFY(w.is_editing());
+    QVERIFY(w.window.is_editing());
     QCOMPARE(w.sizes_page->length_mm->value(), 3000.0);
 
-    MessageBoxes boxes({"Да"});
+    Boxes boxes(w, {"Да"});
     w.btn_cancel_changes->click();
     QCOMPARE(boxes.titles(), QStringList({"Отмена изменений", "Отмена"}));
     QCOMPARE(boxes.last().text, QStringLiteral("Изменения отменены"));
-    QVERIFY(!w.is_editing());
-    QCOMPARE(w.segments[0], before);
+    QVERIFY(!w.window.is_editing());
+    QCOMPARE(w.segments()[0], before);
     QCOMPARE(w.stack->currentIndex(), 1);
     QCOMPARE(w.segment_list->list_widget->currentRow(), 0);
     QVERIFY(w.btn_result->isEnabled());
-    // The form is reset and offers a name derived from the edited segment's name.
-    QCOMPARE(w.sizes_page->name->text(), QStringLiteral("Кровля 2"));
-    QCOMPARE(w.sizes_page->segment_type->currentIndex(), RoofSizesPage::TYPE_DRAINAGE);
+    // Nothing typed into the edit stays: the form is as it was when the edit began.
+    QCOMPARE(w.sizes_page->name->text(), QStringLiteral("Следующая"));
+    QCOMPARE(w.sizes_page->segment_type->currentIndex(), RoofSizesPage::TYPE_ROOF);
+    QCOMPARE(w.sizes_page->width_mm->value(), 800.0);
+    QCOMPARE(w.sizes_page->length_mm->value(), 10000.0);
 }
 
 void TestRoofMainWindow::type_changing_edit_leaves_no_old_fields_data() {
@@ -420,18 +512,18 @@ void TestRoofMainWindow::type_changing_edit_leaves_no_old_fields_data() {
 
 void TestRoofMainWindow::type_changing_edit_leaves_no_old_fields() {
     QFETCH(bool, from_drainage);
-    RoofMainWindow w;
+    Workspace w;
     store(w, {from_drainage ? drainage("Участок", 3) : roof("Участок")});
-    w._edit_segment(0);
+    w.window.edit_segment(0);
     w.sizes_page->segment_type->setCurrentIndex(from_drainage ? RoofSizesPage::TYPE_ROOF
                                                               : RoofSizesPage::TYPE_DRAINAGE);
     w.sizes_page->downpipe_diameter->setValue(160);
     w.sizes_page->gutter_length->setValue(8000); // the roof's zero lengths do not validate
     {
-        MessageBoxes boxes;
+        Boxes boxes(w);
         w.btn_save_changes->click();
     }
-    const RoofSegment& s = w.segments[0];
+    const RoofSegment& s = w.segments()[0];
     QCOMPARE(models::consistency_warnings(s), std::vector<std::string>{});
     if (from_drainage) {
         QCOMPARE(s.gutter, false);
@@ -475,13 +567,13 @@ void TestRoofMainWindow::delete_selects_the_neighbour() {
     QFETCH(int, row);
     QFETCH(QStringList, left);
     QFETCH(int, selected);
-    RoofMainWindow w;
+    Workspace w;
     store(w, {roof("А"), roof("Б", 700), drainage("В")});
-    w.goto_page(1);
+    w.window.goto_page(1);
     w.segment_list->list_widget->setCurrentRow(row);
-    MessageBoxes boxes({"Да"});
+    Boxes boxes(w, {"Да"});
     w.segment_list->btn_delete->click();
-    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen().size(), std::size_t(1));
     QCOMPARE(names(w), left);
     QCOMPARE(list_items(w), left);
     QCOMPARE(w.segment_list->list_widget->currentRow(), selected);
@@ -491,12 +583,12 @@ void TestRoofMainWindow::delete_selects_the_neighbour() {
 }
 
 void TestRoofMainWindow::deleting_the_only_segment_resets_the_form() {
-    RoofMainWindow w;
+    Workspace w;
     add(w, "Кровля", make_drainage);
     w.sizes_page->gutter_length->setValue(777); // typed into the hidden form meanwhile
-    MessageBoxes boxes({"Да"});
+    Boxes boxes(w, {"Да"});
     w.segment_list->btn_delete->click();
-    QVERIFY(w.segments.empty());
+    QVERIFY(w.segments().empty());
     QCOMPARE(w.segment_list->list_widget->count(), 0);
     QCOMPARE(w.stack->currentIndex(), 0);
     QVERIFY(w.btn_sizes->isChecked());
@@ -508,30 +600,30 @@ void TestRoofMainWindow::deleting_the_only_segment_resets_the_form() {
 }
 
 void TestRoofMainWindow::delete_asks_first() {
-    RoofMainWindow w;
+    Workspace w;
     store(w, {roof("А"), roof("Б")});
     w.segment_list->list_widget->setCurrentRow(1);
     {
-        MessageBoxes boxes; // the default is "Нет"
-        w.delete_current_segment();
+        Boxes boxes(w); // the default is "Нет"
+        w.window.delete_current_segment();
         QCOMPARE(boxes.last().title, QStringLiteral("Удалить участок"));
         QCOMPARE(boxes.last().text, QStringLiteral("Точно удалить «Б»?"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Question);
+        QCOMPARE(boxes.last().icon, Icon::Question);
         QCOMPARE(boxes.last().default_button, QStringLiteral("Нет"));
     }
     QCOMPARE(names(w), QStringList({"А", "Б"}));
 
     w.segment_list->list_widget->setCurrentRow(-1);
-    MessageBoxes boxes({"Да"});
-    w.delete_current_segment();
-    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    Boxes boxes(w, {"Да"});
+    w.window.delete_current_segment();
+    QCOMPARE(boxes.seen().size(), std::size_t(1));
     QCOMPARE(boxes.last().title, QStringLiteral("Ошибка"));
     QCOMPARE(boxes.last().text, QStringLiteral("Выберите участок для удаления"));
     QCOMPARE(names(w), QStringList({"А", "Б"}));
 }
 
 void TestRoofMainWindow::results_and_details_of_both_types() {
-    RoofMainWindow w;
+    Workspace w;
     add(w, "Кровля", [](RoofSizesPage& p) {
         p.length_mm->setValue(7000);
         p.width_mm->setValue(1000);
@@ -587,19 +679,19 @@ void TestRoofMainWindow::results_and_details_of_both_types() {
 }
 
 void TestRoofMainWindow::zero_downpipes_show_zero_length() {
-    RoofMainWindow w;
+    Workspace w;
     add(w, "Желоб", [](RoofSizesPage& p) {
         make_drainage(p);
         p.downpipe_count->setValue(0);
         p.with_return_chk->setChecked(false);
     });
-    QCOMPARE(w.segments[0].downpipe_length_mm, 0.0);
+    QCOMPARE(w.segments()[0].downpipe_length_mm, 0.0);
     QCOMPARE(detail(w, "Длина водостока, мм:"), QStringLiteral("0"));
     QCOMPARE(card(w, "length"), QStringLiteral("11.0 м"));
 }
 
 void TestRoofMainWindow::heavy_roof_names_its_breakers() {
-    RoofMainWindow w;
+    Workspace w;
     // 152 A of starting current: more than the largest breaker carries.
     add(w, "Большая", [](RoofSizesPage& p) {
         p.length_mm->setValue(50000);
@@ -612,16 +704,16 @@ void TestRoofMainWindow::heavy_roof_names_its_breakers() {
 }
 
 void TestRoofMainWindow::failed_calculation_keeps_the_panel() {
-    RoofMainWindow w;
+    Workspace w;
     add(w, "Кровля");
     const QString title = panel_title(w);
     const auto shown = details(w);
-    w.segments.push_back(uncalculable("Огромная"));
-    MessageBoxes boxes;
-    w.refresh_segment_list();
-    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    w.list.push_back(uncalculable("Огромная"));
+    Boxes boxes(w);
+    w.window.refresh_segment_list();
+    QCOMPARE(boxes.seen().size(), std::size_t(1));
     QCOMPARE(boxes.last().title, QStringLiteral("Ошибка расчёта"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, Icon::Warning);
     QVERIFY2(boxes.last().text.startsWith(
                  QStringLiteral("Не удалось выполнить расчёт для участка «Огромная»:\n")),
              qPrintable(boxes.last().text));
@@ -633,12 +725,12 @@ void TestRoofMainWindow::failed_calculation_keeps_the_panel() {
 }
 
 void TestRoofMainWindow::goto_same_page_changes_nothing() {
-    RoofMainWindow w;
+    Workspace w;
     w.btn_next_page->hide();
     w.btn_prev_page->show();
-    w.goto_page(0);
+    w.window.goto_page(0);
     QCOMPARE(bottom(w), QStringLiteral("prev:"));
-    w.goto_page(1); // no segment yet, but the page may be shown
+    w.window.goto_page(1); // no segment yet, but the page may be shown
     QCOMPARE(w.stack->currentIndex(), 1);
     QVERIFY(!w.btn_result->isEnabled());
     QCOMPARE(bottom(w), ADDING_1);
@@ -646,68 +738,68 @@ void TestRoofMainWindow::goto_same_page_changes_nothing() {
 
 void TestRoofMainWindow::export_without_segments_or_with_one() {
     QTemporaryDir dir;
-    RoofMainWindow w;
-    auto ui = std::make_shared<FakeExportUi>();
-    w.use_export_ui(ui);
-    w.excel_exporter->set_assets_dir(FERVANDIX_ASSETS);
+    Workspace w;
+    FakePrompts* ui = w.prompts.get();
     {
-        MessageBoxes boxes;
+        Boxes boxes(w);
         w.btn_download_spec->click();
-        QCOMPARE(boxes.seen.size(), std::size_t(1));
+        QCOMPARE(boxes.seen().size(), std::size_t(1));
         QCOMPARE(boxes.last().title, QStringLiteral("Экспорт спецификации"));
         QCOMPARE(boxes.last().text, QStringLiteral("Нет ни одного участка."));
-        QCOMPARE(boxes.last().icon, QMessageBox::Information);
+        QCOMPARE(boxes.last().icon, Icon::Information);
     }
     add(w, "Кровля");
     const QString path = dir.filePath("кровля.xlsx");
-    ui->answers << path;
-    MessageBoxes boxes;
+    ui->paths << path;
+    Boxes boxes(w);
     w.btn_download_spec->click();
-    QCOMPARE(ui->count("dialog"), 1); // no question before the save dialog
+    QCOMPARE(ui->count("save"), 1); // no question before the save dialog
+    // The dialog proposes the segment's own specification name in the home folder.
+    QCOMPARE(ui->calls.at(ui->calls.size() - 2).text,
+             QDir::homePath() + "/Спецификация – Кровля.xlsx");
     QCOMPARE(boxes.titles(), QStringList{"Успех"});
     QCOMPARE(boxes.last().text, "Файл спецификации сохранён:\n" + path);
     QVERIFY(QFileInfo(path).size() > 0);
 
-    ui->answers.clear(); // the user cancels the save dialog: nothing more is said
+    ui->paths.clear(); // the user cancels the save dialog: nothing more is said
     w.btn_download_spec->click();
-    QCOMPARE(ui->count("dialog"), 2);
-    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(ui->count("save"), 2);
+    QCOMPARE(boxes.seen().size(), std::size_t(1));
 
+    // With one segment there is no question; none selected, there is nothing to export.
     w.segment_list->list_widget->setCurrentRow(-1);
-    w._export_specification();
+    w.btn_download_spec->click();
     QCOMPARE(boxes.last().title, QStringLiteral("Экспорт спецификации"));
     QCOMPARE(boxes.last().text, QStringLiteral("Нет выбранного участка"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, Icon::Warning);
 }
 
 void TestRoofMainWindow::export_choice() {
     QTemporaryDir dir;
-    RoofMainWindow w;
-    auto ui = std::make_shared<FakeExportUi>();
-    w.use_export_ui(ui);
-    w.excel_exporter->set_assets_dir(FERVANDIX_ASSETS);
+    Workspace w;
+    FakePrompts* ui = w.prompts.get();
     add(w, "Кровля");
     add(w, "Водосток", make_drainage);
     w.segment_list->list_widget->setCurrentRow(0);
 
     {
-        MessageBoxes boxes({"Отмена"});
+        Boxes boxes(w, {"Отмена"});
         w.btn_download_spec->click();
-        QCOMPARE(boxes.seen.size(), std::size_t(1));
+        QCOMPARE(boxes.seen().size(), std::size_t(1));
         QCOMPARE(boxes.last().title, QStringLiteral("Экспорт спецификации"));
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Экспортировать спецификацию только для выбранного участка или "
                                 "для всех участков одним файлом?"));
-        QCOMPARE(boxes.last().icon, QMessageBox::NoIcon);
+        QCOMPARE(boxes.last().icon, Icon::None);
         QCOMPARE(boxes.last().default_button, QStringLiteral("Все участки"));
         QVERIFY(boxes.last().buttons.contains("Только выбранный"));
         QCOMPARE(boxes.last().buttons.size(), 3);
-        QCOMPARE(ui->count("dialog"), 0);
+        QCOMPARE(ui->count("save"), 0);
     }
     const QString one = dir.filePath("одна.xlsx");
     const QString all = dir.filePath("все.xlsx");
-    ui->answers << one << all;
-    MessageBoxes boxes({"Только выбранный", "Успех", "Все участки", "Успех"});
+    ui->paths << one << all;
+    Boxes boxes(w, {"Только выбранный", "Все участки"});
     w.btn_download_spec->click();
     QCOMPARE(boxes.last().text, "Файл спецификации сохранён:\n" + one);
     w.btn_download_spec->click();
@@ -730,42 +822,53 @@ void TestRoofMainWindow::export_choice() {
     QCOMPARE(boxes_row(both), 2);
 }
 
+// A name with characters a file name cannot hold is proposed as the folder export writes it.
+void TestRoofMainWindow::save_dialog_proposes_the_safe_name() {
+    Workspace w;
+    QVERIFY(add(w, "a/b\\c:d*e?\"f\" <g>|").empty());
+    QCOMPARE(w.segments().at(0).name, std::string("a/b\\c:d*e?\"f\" <g>|"));
+    w.prompts->calls.clear();
+    w.btn_download_spec->click();
+    QCOMPARE(w.prompts->count("save"), 1);
+    QCOMPARE(w.prompts->calls.at(0).text,
+             QDir::homePath() + "/Спецификация – a_b_c_d_e__f_ _g__.xlsx");
+}
+
 void TestRoofMainWindow::export_all_writes_nothing_when_one_fails() {
-    RoofMainWindow w;
-    auto ui = std::make_shared<FakeExportUi>();
-    w.use_export_ui(ui);
+    Workspace w;
+    FakePrompts* ui = w.prompts.get();
     store(w, {roof("Кровля"), uncalculable("Огромная")});
     w.segment_list->list_widget->setCurrentRow(0);
-    MessageBoxes boxes({"Все участки"});
+    Boxes boxes(w, {"Все участки"});
     w.btn_download_spec->click();
     QCOMPARE(boxes.titles(), QStringList({"Экспорт спецификации", "Ошибка расчёта"}));
     QVERIFY(boxes.last().text.contains("«Огромная»"));
-    QCOMPARE(ui->count("dialog"), 0); // nothing asked, nothing written
+    QCOMPARE(ui->count("save"), 0); // nothing asked, nothing written
 
     boxes.answers = {"Только выбранный"}; // the selected segment alone still exports
     w.btn_download_spec->click();
-    QCOMPARE(ui->count("dialog"), 1);
+    QCOMPARE(ui->count("save"), 1);
 }
 
 void TestRoofMainWindow::back_to_start_and_centring() {
-    RoofMainWindow w;
-    QSignalSpy spy(&w, &RoofMainWindow::back_to_start);
+    Workspace w;
+    QSignalSpy spy(&w.window, &RoofMainWindow::back_to_start);
     w.btn_back_to_start->click();
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Расчёт кровли"));
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("Расчёт кровли"));
 
-    const QPoint centre = w.screen()->availableGeometry().center();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QPoint centre = w.window.screen()->availableGeometry().center();
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     // The headless screen is narrower than the window; on the first show the platform keeps
     // the frame's left edge a frame margin further in.
-    QVERIFY(qAbs(w.frameGeometry().center().x() - centre.x()) <= 2);
-    QCOMPARE(w.frameGeometry().center().y(), centre.y());
-    w.hide();
-    w.move(centre + QPoint(137, 59));
-    w.show(); // every show centres again
-    QCOMPARE(w.frameGeometry().center(), centre);
-    QVERIFY(w.width() >= 900 && w.height() >= 750);
+    QVERIFY(qAbs(w.window.frameGeometry().center().x() - centre.x()) <= 2);
+    QCOMPARE(w.window.frameGeometry().center().y(), centre.y());
+    w.window.hide();
+    w.window.move(centre + QPoint(137, 59));
+    w.window.show(); // every show centres again
+    QCOMPARE(w.window.frameGeometry().center(), centre);
+    QVERIFY(w.window.width() >= 900 && w.window.height() >= 750);
 }
 
 QTEST_MAIN(TestRoofMainWindow)

@@ -1,5 +1,3 @@
-#include "message_boxes.h"
-
 #include "models/input_fields.h"
 #include "ui/fast_tool_button.h"
 #include "ui/resources.h"
@@ -10,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -18,18 +17,6 @@ using models::RoofSegment;
 using ui::RoofSizesPage;
 
 namespace {
-
-// Records what the page asks of its window.
-struct FakeHost : ui::RoofPageHost {
-    bool answer = true;
-    int calculate_calls = 0;
-    QList<int> pages;
-    bool calculate() override {
-        ++calculate_calls;
-        return answer;
-    }
-    void goto_page(int index) override { pages << index; }
-};
 
 std::vector<QWidget*> roof_rows(const RoofSizesPage& p) {
     return {p.lbl_length, p.length_mm, p.lbl_width, p.width_mm};
@@ -66,7 +53,7 @@ class TestRoofSizesPage : public QObject {
     void clear_keeps_drainage();
     void load_shows_out_of_range_values_at_the_nearest_bound();
     void load_then_get_gives_the_segment_back();
-    void on_calculate_asks_the_window_only_for_valid_input();
+    void shown_form_puts_the_page_back();
     void hint_button();
 };
 
@@ -220,34 +207,23 @@ void TestRoofSizesPage::load_then_get_gives_the_segment_back() {
     QCOMPARE(page.get_data(), roof);
 }
 
-void TestRoofSizesPage::on_calculate_asks_the_window_only_for_valid_input() {
-    FakeHost host;
-    RoofSizesPage page(&host);
+// What the page shows, hidden rows and the typed name included, is put back as it was.
+void TestRoofSizesPage::shown_form_puts_the_page_back() {
+    RoofSizesPage page;
+    page.name->setText(QStringLiteral("  Навес "));
+    page.length_mm->setValue(7000);
     page.segment_type->setCurrentIndex(RoofSizesPage::TYPE_DRAINAGE);
-    page.downpipe_length->setValue(0);
-    page.gutter_length->setValue(0);
-    {
-        MessageBoxes boxes;
-        page.on_calculate();
-        QCOMPARE(boxes.seen.size(), std::size_t(1));
-        QCOMPARE(boxes.last().title, QStringLiteral("Ошибка"));
-        QCOMPARE(boxes.last().text, QStringLiteral("Проверьте введенные данные"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
-    }
-    QCOMPARE(host.calculate_calls, 0);
+    page.gutter_length->setValue(4500);
+    page.with_return_chk->setChecked(false);
+    const RoofSegment shown = page.shown();
+    QCOMPARE(shown.name, std::string("  Навес "));
+    QCOMPARE(shown.length_mm, 7000.0); // a hidden row keeps its value
+    QCOMPARE(shown.gutter_length_mm, 4500.0);
 
-    page.gutter_length->setValue(100);
-    host.answer = false; // the window refused (it has told the user)
-    page.on_calculate();
-    QCOMPARE(host.calculate_calls, 1);
-    QVERIFY(host.pages.isEmpty());
-    host.answer = true;
-    page.on_calculate();
-    QCOMPARE(host.calculate_calls, 2);
-    QCOMPARE(host.pages, QList<int>{1});
-
-    RoofSizesPage orphan; // without a window the add action does nothing
-    orphan.on_calculate();
+    RoofSizesPage other;
+    other.load_data(shown);
+    QCOMPARE(other.shown(), shown);
+    QCOMPARE(other.get_data(), page.get_data());
 }
 
 void TestRoofSizesPage::hint_button() {

@@ -22,6 +22,10 @@ class TestSegmentList : public QObject {
     void buttons_carry_current_row();
     void buttons_without_row_emit_nothing();
     void new_clears_selection();
+    void one_row_changes_data();
+    void one_row_changes();
+    void bad_rows_change_nothing_data();
+    void bad_rows_change_nothing();
     void tip_shows_at_once_and_hides_on_leave();
     void tip_needs_text_and_qt_delay_is_swallowed();
 };
@@ -44,6 +48,51 @@ void click_row(SegmentList& list, int row) {
     const QRect rect = lw->visualItemRect(lw->item(row));
     QTest::mouseClick(lw->viewport(), Qt::LeftButton, {}, rect.center());
 }
+
+QStringList shown_names(const SegmentList& list) {
+    QStringList out;
+    for (int i = 0; i < list.list_widget->count(); ++i)
+        out << list.list_widget->item(i)->text();
+    return out;
+}
+
+// Applies "+I:name" (insert), "=I:name" (rename) or "-I" (remove); returns the list's answer.
+bool apply(SegmentList& list, const QString& edit) {
+    const QStringList parts = edit.mid(1).split(':');
+    const int index = parts.at(0).toInt();
+    switch (edit.at(0).toLatin1()) {
+    case '+':
+        return list.insert_name(index, parts.at(1));
+    case '=':
+        return list.set_name(index, parts.at(1));
+    default:
+        return list.remove_name(index);
+    }
+}
+
+// The changes the list's model reports, as "inserted 0-0", "changed 1-1", "removed 2-2",
+// "reset" and "layout".
+struct ModelChanges {
+    explicit ModelChanges(const QAbstractItemModel* model) {
+        const auto rows = [this](const char* kind) {
+            return [this, kind](const QModelIndex&, int first, int last) {
+                seen << QString("%1 %2-%3").arg(kind).arg(first).arg(last);
+            };
+        };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &guard, rows("inserted"));
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &guard, rows("removed"));
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &guard,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             seen << QString("changed %1-%2").arg(from.row()).arg(to.row());
+                         });
+        QObject::connect(model, &QAbstractItemModel::modelReset, &guard,
+                         [this] { seen << "reset"; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &guard,
+                         [this] { seen << "layout"; });
+    }
+    QObject guard;
+    QStringList seen;
+};
 
 } // namespace
 
@@ -121,6 +170,61 @@ void TestSegmentList::new_clears_selection() {
     QCOMPARE(spies.total(), 1);
     QCOMPARE(list.current_index(), -1);
     QVERIFY(list.list_widget->selectedItems().isEmpty());
+}
+
+void TestSegmentList::one_row_changes_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("changes");
+    // Before: А, Б, В with Б current.
+    QTest::newRow("insert at the front")
+        << "+0:Г" << QStringList{"Г", "А", "Б", "В"} << 2 << QStringList{"inserted 0-0"};
+    QTest::newRow("append") << "+3:Г" << QStringList{"А", "Б", "В", "Г"} << 1
+                            << QStringList{"inserted 3-3"};
+    QTest::newRow("rename the current")
+        << "=1:Г" << QStringList{"А", "Г", "В"} << 1 << QStringList{"changed 1-1"};
+    QTest::newRow("remove before the current")
+        << "-0" << QStringList{"Б", "В"} << 0 << QStringList{"removed 0-0"};
+    QTest::newRow("remove after the current")
+        << "-2" << QStringList{"А", "Б"} << 1 << QStringList{"removed 2-2"};
+}
+
+void TestSegmentList::one_row_changes() {
+    QFETCH(QString, edit);
+    QFETCH(QStringList, names);
+    QFETCH(int, current);
+    QFETCH(QStringList, changes);
+    SegmentList list;
+    list.update_list({"А", "Б", "В"});
+    list.list_widget->setCurrentRow(1);
+    Spies spies(list);
+    ModelChanges seen(list.list_widget->model());
+    QVERIFY(apply(list, edit));
+    QCOMPARE(shown_names(list), names);
+    QCOMPARE(list.current_index(), current);
+    QCOMPARE(seen.seen, changes);
+    QCOMPARE(spies.total(), 0);
+}
+
+void TestSegmentList::bad_rows_change_nothing_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("insert before the first") << "+-1:Г";
+    QTest::newRow("insert past the end") << "+4:Г";
+    QTest::newRow("rename before the first") << "=-1:Г";
+    QTest::newRow("rename past the end") << "=3:Г";
+    QTest::newRow("remove before the first") << "--1";
+    QTest::newRow("remove past the end") << "-3";
+}
+
+void TestSegmentList::bad_rows_change_nothing() {
+    QFETCH(QString, edit);
+    SegmentList list;
+    list.update_list({"А", "Б", "В"});
+    ModelChanges seen(list.list_widget->model());
+    QVERIFY(!apply(list, edit));
+    QCOMPARE(shown_names(list), QStringList({"А", "Б", "В"}));
+    QCOMPARE(seen.seen, QStringList());
 }
 
 void TestSegmentList::tip_shows_at_once_and_hides_on_leave() {

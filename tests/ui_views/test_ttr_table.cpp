@@ -1,3 +1,4 @@
+#include "config/constants.h"
 #include "models/safe_calculation.h"
 #include "ui/fast_tool_button.h"
 #include "ui/ttr_table.h"
@@ -7,9 +8,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <QApplication>
 
 #include <optional>
 #include <vector>
@@ -42,6 +44,15 @@ class TestTTRTable : public QObject {
     void selection_announces_segment();
     void real_calculation_rows();
 
+    void incremental_matches_rebuild_data();
+    void incremental_matches_rebuild();
+    void one_model_change_per_edit_data();
+    void one_model_change_per_edit();
+    void bad_indices_change_nothing_data();
+    void bad_indices_change_nothing();
+    void changes_keep_the_selection_silently();
+
+    void default_widths_fit_headers_and_values();
     void widths_stored_and_restored();
     void reset_restores_defaults();
     void bad_stored_widths_ignored_data();
@@ -100,18 +111,18 @@ CalcResult err_result(const Segment& seg) {
     return r;
 }
 
+QString cell(const TTRTable& t, int row, int col) {
+    if (row < 0 || row >= t.table->rowCount() || col < 0 || col >= t.table->columnCount())
+        return QStringLiteral("<none>");
+    return t.cell_text(row, col);
+}
+
 QStringList row_texts(const TTRTable& t, int row) {
     QStringList texts;
     for (int col = 0; col < t.table->columnCount(); ++col) {
-        const QTableWidgetItem* item = t.table->item(row, col);
-        texts << (item ? item->text() : QStringLiteral("<none>"));
+        texts << cell(t, row, col);
     }
     return texts;
-}
-
-QString cell(const TTRTable& t, int row, int col) {
-    const QTableWidgetItem* item = t.table->item(row, col);
-    return item ? item->text() : QStringLiteral("<none>");
 }
 
 QStringList column(const TTRTable& t, int col) {
@@ -131,8 +142,8 @@ QList<int> widths(const TTRTable& t) {
 }
 
 QList<int> default_widths() {
-    return {80, 130, 70, 80, 70, 80, 70, 70, 110, 90, 70, 70,
-            70, 70,  70, 90, 80, 90, 90, 90, 90,  70, 70};
+    return {80, 130, 70, 90,  95,  100, 70,  85,  150, 165, 70, 90,
+            70, 90,  85, 115, 105, 115, 105, 115, 115, 80,  90};
 }
 
 QList<int> stored_widths() {
@@ -145,6 +156,119 @@ QList<int> stored_widths() {
     return out;
 }
 
+// A small project: A with two sections, B without a cable, C with three, D with one that did not
+// succeed. Rows: A 0-1, C 2-4, D 5.
+struct Project {
+    std::vector<Segment> segments;
+    std::vector<CalcResult> results;
+};
+
+CalcResult result_for(const Segment& seg, int sections, bool success = true) {
+    if (sections == 0)
+        return err_result(seg);
+    CalcResult r = ok_result(seg, sections, 30.0 * sections + seg.name.size(), 33.0, 20.0, 10.0);
+    r.success = success;
+    return r;
+}
+
+Project small_project() {
+    Project p;
+    const int sections[] = {2, 0, 3, 1};
+    const char* names[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        Segment seg = base_segment(names[i]);
+        seg.valves = i + 3;
+        p.segments.push_back(seg);
+        p.results.push_back(result_for(seg, sections[i], i != 3));
+    }
+    return p;
+}
+
+// Applies one edit written as "+I:N" (insert at I a new segment of N sections, 0 = no cable),
+// "=I:N" (replace segment I) or "-I" (remove segment I); a trailing "f" marks an unsuccessful
+// calculation. The table and the lists change alike; returns what the table answered.
+bool apply(TTRTable& t, Project& p, const QString& edit, int& serial) {
+    const QChar kind = edit.at(0);
+    const QStringList parts = edit.mid(1).split(':');
+    const int index = parts.at(0).toInt();
+    if (kind == '-') {
+        const bool done = t.remove_segment(index);
+        if (done) {
+            p.segments.erase(p.segments.begin() + index);
+            p.results.erase(p.results.begin() + index);
+        }
+        return done;
+    }
+    QString count = parts.at(1);
+    const bool success = !count.endsWith('f');
+    count.remove('f');
+    Segment seg = base_segment(qPrintable(QStringLiteral("N%1").arg(++serial)));
+    seg.valves = serial;
+    seg.ins_material = serial % 2 ? "Пенополиуретан" : "Минеральная вата";
+    const CalcResult r = result_for(seg, count.toInt(), success);
+    if (kind == '+') {
+        const bool done = t.insert_segment(index, seg, r);
+        if (done) {
+            p.segments.insert(p.segments.begin() + index, seg);
+            p.results.insert(p.results.begin() + index, r);
+        }
+        return done;
+    }
+    const bool done = t.replace_segment(index, seg, r);
+    if (done) {
+        p.segments[static_cast<std::size_t>(index)] = seg;
+        p.results[static_cast<std::size_t>(index)] = r;
+    }
+    return done;
+}
+
+// Everything the table shows, and its maps, as one comparable list.
+QStringList snapshot(const TTRTable& t) {
+    QStringList out;
+    for (int row = 0; row < t.table->rowCount(); ++row) {
+        const QBrush background = t.cell_background(row, 0);
+        out << row_texts(t, row).join('|') + (background == QBrush() ? "" : " red");
+    }
+    QStringList rows;
+    for (int s : t.row_to_segment)
+        rows << QString::number(s);
+    out << "map " + rows.join(',');
+    QStringList firsts;
+    for (int s = 0; s < t.model->segment_count(); ++s)
+        firsts << QString::number(t.model->first_row(s)) + "/" +
+                      QString::number(t.model->rows_of(s));
+    out << "first " + firsts.join(',');
+    return out;
+}
+
+// The signals of one model change, as "inserted 2-3", "removed 0-1", "changed 4-7:0-2",
+// "reset" and "layout".
+struct ModelSignals {
+    explicit ModelSignals(const QAbstractItemModel* model) {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &guard,
+                         [this](const QModelIndex&, int first, int last) {
+                             seen << QString("inserted %1-%2").arg(first).arg(last);
+                         });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &guard,
+                         [this](const QModelIndex&, int first, int last) {
+                             seen << QString("removed %1-%2").arg(first).arg(last);
+                         });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &guard,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             seen << QString("changed %1-%2:%3-%4")
+                                         .arg(from.row())
+                                         .arg(to.row())
+                                         .arg(from.column())
+                                         .arg(to.column());
+                         });
+        QObject::connect(model, &QAbstractItemModel::modelReset, &guard,
+                         [this] { seen << "reset"; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &guard,
+                         [this] { seen << "layout"; });
+    }
+    QObject guard;
+    QStringList seen;
+};
 } // namespace
 
 void TestTTRTable::initTestCase() {
@@ -167,7 +291,7 @@ void TestTTRTable::headers_and_default_widths() {
     QCOMPARE(t.table->columnCount(), 23);
     QStringList headers;
     for (int i = 0; i < 23; ++i) {
-        headers << t.table->horizontalHeaderItem(i)->text();
+        headers << t.model->headerData(i, Qt::Horizontal).toString();
     }
     QCOMPARE(headers, QStringList({"№ п/п",
                                    "Участок",
@@ -256,10 +380,10 @@ void TestTTRTable::whole_row_of_a_split_segment() {
     QCOMPARE(column(t, 4), QStringList({"10.00", "10.00", "10.00"}));
     QCOMPARE(column(t, 15), QStringList({"30.00", "30.00", "30.00"}));
 
-    const QTableWidgetItem* item = t.table->item(2, 9);
-    QCOMPARE(item->textAlignment(), int(Qt::AlignCenter));
-    QVERIFY(!(item->flags() & Qt::ItemIsEditable));
-    QCOMPARE(item->background(), QBrush());
+    const QModelIndex item = t.model->index(2, 9);
+    QCOMPARE(item.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    QVERIFY(!(item.flags() & Qt::ItemIsEditable));
+    QCOMPARE(t.cell_background(2, 9), QBrush());
 }
 
 void TestTTRTable::segment_as_used_and_section_count_zero() {
@@ -315,13 +439,13 @@ void TestTTRTable::unsuccessful_rows_are_red() {
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 23; ++col) {
             const QBrush expected = row == 0 ? QBrush() : QBrush(QColor(255, 200, 200));
-            QCOMPARE(t.table->item(row, col)->background(), expected);
+            QCOMPARE(t.cell_background(row, col), expected);
         }
     }
     // Rewriting the table leaves no colour behind.
     t.update_data(
         {a, b}, {ok_result(a, 1, 60.0, 33.0, 20.0, 10.0), ok_result(b, 2, 60.0, 33.0, 20.0, 10.0)});
-    QCOMPARE(t.table->item(2, 22)->background(), QBrush());
+    QCOMPARE(t.cell_background(2, 22), QBrush());
 }
 
 void TestTTRTable::cable_length_fallback_data() {
@@ -484,6 +608,198 @@ void TestTTRTable::real_calculation_rows() {
                                  r.metrics.length_cable.value_or(-1.0), 2)));
 }
 
+void TestTTRTable::incremental_matches_rebuild_data() {
+    QTest::addColumn<QStringList>("edits");
+    QTest::newRow("append") << QStringList{"+4:2"};
+    QTest::newRow("insert at the front") << QStringList{"+0:3"};
+    QTest::newRow("insert without a cable") << QStringList{"+2:0"};
+    QTest::newRow("insert unsuccessful") << QStringList{"+1:2f"};
+    QTest::newRow("replace, same sections") << QStringList{"=0:2"};
+    QTest::newRow("replace, more sections") << QStringList{"=0:5"};
+    QTest::newRow("replace, fewer sections") << QStringList{"=2:1"};
+    QTest::newRow("replace a cable by none") << QStringList{"=2:0"};
+    QTest::newRow("replace none by a cable") << QStringList{"=1:2"};
+    QTest::newRow("replace success by failure") << QStringList{"=0:2f"};
+    QTest::newRow("replace failure by success") << QStringList{"=3:1"};
+    QTest::newRow("remove the first") << QStringList{"-0"};
+    QTest::newRow("remove one without rows") << QStringList{"-1"};
+    QTest::newRow("remove the last") << QStringList{"-3"};
+    QTest::newRow("a working session")
+        << QStringList{"+0:1", "=3:4f", "-2", "+4:0", "-0", "=0:2", "+2:3", "=4:1"};
+    QTest::newRow("empty, then start again") << QStringList{"-0", "-0", "-0", "-0", "+0:2"};
+}
+
+void TestTTRTable::incremental_matches_rebuild() {
+    QFETCH(QStringList, edits);
+    Project p = small_project();
+    TTRTable t;
+    t.update_data(p.segments, p.results);
+    int serial = 0;
+    for (const QString& edit : edits)
+        QVERIFY2(apply(t, p, edit, serial), qPrintable(edit));
+
+    TTRTable rebuilt;
+    rebuilt.update_data(p.segments, p.results);
+    QCOMPARE(snapshot(t), snapshot(rebuilt));
+    QCOMPARE(t.segments_data, rebuilt.segments_data);
+    QCOMPARE(t.table->rowCount(), rebuilt.table->rowCount());
+}
+
+void TestTTRTable::one_model_change_per_edit_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("expected");
+    // Rows before: A 0-1, B none, C 2-4, D 5.
+    QTest::newRow("append") << "+4:2" << QStringList{"inserted 6-7"};
+    QTest::newRow("insert at the front")
+        << "+0:3" << QStringList{"inserted 0-2", "changed 3-8:0-2"};
+    QTest::newRow("insert without a cable") << "+2:0" << QStringList{"changed 2-5:0-2"};
+    QTest::newRow("replace, same sections") << "=0:2" << QStringList{"changed 0-1:0-22"};
+    QTest::newRow("replace, more sections")
+        << "=0:4" << QStringList{"inserted 2-3", "changed 0-1:0-22", "changed 4-7:0-0"};
+    QTest::newRow("replace, fewer sections")
+        << "=2:1" << QStringList{"removed 3-4", "changed 2-2:0-22", "changed 3-3:0-0"};
+    QTest::newRow("replace none by a cable")
+        << "=1:1" << QStringList{"inserted 2-2", "changed 3-6:0-0"};
+    QTest::newRow("remove the first") << "-0" << QStringList{"removed 0-1", "changed 0-3:0-2"};
+    QTest::newRow("remove one without rows") << "-1" << QStringList{"changed 2-5:0-2"};
+    QTest::newRow("remove the last") << "-3" << QStringList{"removed 5-5"};
+}
+
+void TestTTRTable::one_model_change_per_edit() {
+    QFETCH(QString, edit);
+    QFETCH(QStringList, expected);
+    Project p = small_project();
+    TTRTable t;
+    t.update_data(p.segments, p.results);
+    ModelSignals seen(t.model);
+    int serial = 0;
+    QVERIFY(apply(t, p, edit, serial));
+    QCOMPARE(seen.seen, expected);
+}
+
+void TestTTRTable::bad_indices_change_nothing_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("insert before the first") << "+-1:1";
+    QTest::newRow("insert past the end") << "+5:1";
+    QTest::newRow("replace before the first") << "=-1:1";
+    QTest::newRow("replace past the end") << "=4:1";
+    QTest::newRow("remove before the first") << "--1";
+    QTest::newRow("remove past the end") << "-4";
+}
+
+void TestTTRTable::bad_indices_change_nothing() {
+    QFETCH(QString, edit);
+    Project p = small_project();
+    TTRTable t;
+    t.update_data(p.segments, p.results);
+    const QStringList before = snapshot(t);
+    ModelSignals seen(t.model);
+    QSignalSpy announced(&t, &TTRTable::segment_selected);
+    int serial = 0;
+    QVERIFY(!apply(t, p, edit, serial));
+    QCOMPARE(snapshot(t), before);
+    QCOMPARE(seen.seen, QStringList());
+    QCOMPARE(announced.count(), 0);
+}
+
+void TestTTRTable::changes_keep_the_selection_silently() {
+    Project p = small_project();
+    TTRTable t;
+    t.update_data(p.segments, p.results);
+    const auto selected_segment = [&t] {
+        const QModelIndexList rows = t.table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? t.model->segment_of_row(rows.first().row()) : -1;
+    };
+    t.table->selectRow(3); // a row of C
+    QSignalSpy spy(&t, &TTRTable::segment_selected);
+    int serial = 0;
+
+    // The selection follows C through changes around it, and nothing is announced.
+    QVERIFY(apply(t, p, "+0:3", serial));
+    QCOMPARE(selected_segment(), 3);
+    QVERIFY(apply(t, p, "=4:2", serial));
+    QVERIFY(apply(t, p, "-1", serial));
+    QCOMPARE(selected_segment(), 2);
+    QCOMPARE(t.cell_text(t.table->selectionModel()->selectedRows().first().row(), 1), QString("C"));
+    QCOMPARE(spy.count(), 0);
+    // Its rows gone, the view keeps one row selected, the next; still nothing is announced.
+    QVERIFY(apply(t, p, "-2", serial));
+    QCOMPARE(selected_segment(), 2);
+    QCOMPARE(spy.count(), 0);
+
+    // Picking a segment's first row is silent; one without rows leaves the selection alone.
+    QVERIFY(t.select_segment(2)); // what replaced D
+    QCOMPARE(selected_segment(), 2);
+    QCOMPARE(t.table->selectionModel()->selectedRows().first().row(), t.model->first_row(2));
+    QVERIFY(!t.select_segment(1)); // B, no cable
+    QVERIFY(!t.select_segment(7));
+    QCOMPARE(selected_segment(), 2);
+    QCOMPARE(spy.count(), 0);
+
+    // The grid's own selection still announces, unless the grid's signals are blocked.
+    t.table->selectRow(0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toInt(), 0);
+    {
+        const QSignalBlocker blocker(t.table);
+        t.table->selectRow(t.model->first_row(2));
+    }
+    QCOMPARE(spy.count(), 0);
+
+    // Emptying the grid empties the table.
+    t.table->setRowCount(0);
+    QCOMPARE(t.table->rowCount(), 0);
+    QVERIFY(t.row_to_segment.empty());
+    QVERIFY(t.segments_data.empty());
+}
+
+// With the application's style sheet and fonts, no header and no usual value is cut at the
+// default widths: the longest insulation material, every cable mark in both jackets, names
+// like "Участок 125" and four-digit losses.
+void TestTTRTable::default_widths_fit_headers_and_values() {
+    const std::string_view sheet = fervandix::config::APP_STYLESHEET;
+    qApp->setStyleSheet(QString::fromUtf8(sheet.data(), static_cast<qsizetype>(sheet.size())));
+    std::vector<Segment> segments;
+    std::vector<CalcResult> results;
+    int number = 120;
+    for (const auto& material : fervandix::config::INSULATION_MATERIALS) {
+        for (const auto& curve : fervandix::config::POWER_CURVES) {
+            for (const auto& jacket : fervandix::config::JACKET_TYPES) {
+                Segment seg = base_segment(qPrintable(QString("Участок %1").arg(++number)));
+                seg.ins_material = std::string(material);
+                seg.jacket = std::string(jacket);
+                seg.diameter_mm = 1020.0;
+                seg.length_mm = 1'250'000.0;
+                seg.supports = 1250;
+                CalcResult r = ok_result(seg, 1, 23456.78, 40.0, 60.0, 586.42,
+                                         std::string(curve.mark).c_str());
+                segments.push_back(seg);
+                results.push_back(r);
+            }
+        }
+    }
+    TTRTable t;
+    t.update_data(segments, results);
+    t.resize(1400, 600);
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    // Every row takes part in the measure, not only the visible ones.
+    t.table->verticalHeader()->setResizeContentsPrecision(-1);
+    const QAbstractItemView* view = t.table;
+    for (int col = 0; col < TTRTable::COLUMN_COUNT; ++col) {
+        const int width = TTRTable::DEFAULT_WIDTHS[static_cast<std::size_t>(col)];
+        QVERIFY2(t.table->horizontalHeader()->sectionSizeHint(col) <= width,
+                 qPrintable(QString("header of column %1 needs %2 px")
+                                .arg(col)
+                                .arg(t.table->horizontalHeader()->sectionSizeHint(col))));
+        QVERIFY2(view->sizeHintForColumn(col) <= width,
+                 qPrintable(QString("values of column %1 need %2 px")
+                                .arg(col)
+                                .arg(view->sizeHintForColumn(col))));
+    }
+    qApp->setStyleSheet(QString());
+}
+
 void TestTTRTable::widths_stored_and_restored() {
     QList<int> expected = default_widths();
     {
@@ -517,13 +833,13 @@ void TestTTRTable::reset_restores_defaults() {
 void TestTTRTable::bad_stored_widths_ignored_data() {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<int>("expected");
-    QTest::newRow("text") << QVariant("wide") << 80;
-    QTest::newRow("fraction") << QVariant("120.5") << 80;
-    QTest::newRow("real") << QVariant(99.5) << 80;
-    QTest::newRow("empty") << QVariant("") << 80;
-    QTest::newRow("below minimum") << QVariant(39) << 80;
-    QTest::newRow("above maximum") << QVariant(801) << 80;
-    QTest::newRow("negative") << QVariant(-100) << 80;
+    QTest::newRow("text") << QVariant("wide") << 90;
+    QTest::newRow("fraction") << QVariant("120.5") << 90;
+    QTest::newRow("real") << QVariant(99.5) << 90;
+    QTest::newRow("empty") << QVariant("") << 90;
+    QTest::newRow("below minimum") << QVariant(39) << 90;
+    QTest::newRow("above maximum") << QVariant(801) << 90;
+    QTest::newRow("negative") << QVariant(-100) << 90;
     QTest::newRow("minimum") << QVariant(40) << 40;
     QTest::newRow("maximum") << QVariant("800") << 800;
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "report/report_content.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+
+// Puts the report's blocks on A4 pages: the company header and the sheet numbers on every page,
+// tables continued with their header, a heading never left alone at the foot of a page. The
+// pages are composed first and painted afterwards, so that every page knows how many there are.
+namespace fervandix::report {
+
+// Sizes in millimetres.
+struct PageGeometry {
+    double width = 210.0;
+    double height = 297.0;
+    double left = 30.0; // as the customer forms: room for binding on the left
+    double right = 15.0;
+    double top = 30.0; // below the header
+    double bottom = 20.0;
+    double header_top = 8.0;
+    double logo_width = 45.0;
+    double chart_height = 95.0;
+};
+
+// What a text needs in a given width; a text that fits one line also keeps its advance and
+// ascent, so that it is set at once without being laid out again.
+struct Measure {
+    double height = 0.0;
+    bool single_line = false;
+    double advance = 0.0;
+    double ascent = 0.0;
+};
+
+// One thing painted on a page. A plain record rather than a variant of kinds: the painter needs
+// no more, and a variant of Qt's shared types trips GCC's uninitialised-value analysis.
+struct PageOp {
+    enum class Kind { Text, Fill, Line, Chart };
+    Kind kind = Kind::Text;
+    QRectF rect;  // text, fill, chart
+    QLineF line;  // line
+    QString text; // text
+    QFont font;   // text
+    int flags = 0;
+    // A text that fits one line is set at its baseline without being laid out again.
+    bool single_line = false;
+    double advance = 0.0;
+    double ascent = 0.0;
+    QColor color;          // text, fill, line
+    double width_pt = 0.0; // line
+    const PowerChart* chart = nullptr;
+
+    static PageOp text_op(const QRectF& rect, const QString& text, const QFont& font, int flags,
+                          const QColor& color, const Measure& measure);
+    static PageOp fill_op(const QRectF& rect, const QColor& color);
+    static PageOp line_op(const QLineF& line, const QColor& color, double width_pt);
+    static PageOp chart_op(const QRectF& rect, const PowerChart* chart);
+};
+
+struct ComposedPage {
+    std::vector<PageOp> ops;
+};
+
+struct ComposedReport {
+    std::vector<ComposedPage> pages;
+    std::vector<int> block_pages; // the page (from 0) on which each block begins
+};
+
+class PageComposer {
+  public:
+    // Measures with the fonts of `family` on `device`, whose resolution sets the units.
+    PageComposer(QPaintDevice& device, const QString& family, PageGeometry geometry = {});
+
+    ComposedReport compose(const ReportContent& content) const;
+
+    // Paints one composed page with its header and "Лист N из M" footer.
+    void paint_page(QPainter& painter, const ComposedReport& report, std::size_t index,
+                    const QString& footer_left, const QImage& logo) const;
+
+    enum class Cell { Header, Text, Total };
+
+    QFont font(TextStyle style) const;
+    QFont font(Cell cell) const;
+    double mm(double millimetres) const { return millimetres * units_per_mm_; }
+
+  private:
+    QPaintDevice& device_;
+    QString family_;
+    PageGeometry g_;
+    double units_per_mm_;
+};
+
+} // namespace fervandix::report

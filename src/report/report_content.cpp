@@ -1,0 +1,615 @@
+#include "report/report_content.h"
+
+#include "config/constants.h"
+#include "documents/roof_specification.h"
+#include "documents/specification.h"
+#include "models/safe_calculation.h"
+#include "report/program_version.h"
+#include "utils/number_format.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace fervandix::report {
+
+namespace {
+
+using models::CalcResult;
+using models::RoofResult;
+using models::RoofSegment;
+using models::Segment;
+
+const QString DASH = QStringLiteral("—");
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString fixed(double value, int decimals) {
+    return qs(numfmt::fixed(value, decimals));
+}
+
+// The result panel's forms: powers and losses with two decimals grouped, lengths in their
+// shortest form, whole numbers as they are.
+QString grouped(double value) {
+    return qs(numfmt::fixed_grouped(value, 2));
+}
+
+QString shortest(double value) {
+    return qs(numfmt::shortest(value));
+}
+
+QString whole(long long value) {
+    return QString::number(value);
+}
+
+QString kw(double value) {
+    return fixed(value, 2) + QStringLiteral(" кВт");
+}
+
+QString quoted(const QString& name) {
+    return QStringLiteral("«") + name + QStringLiteral("»");
+}
+
+// One segment's calculation: the result (or the reason there is none) and its steps.
+template <class Result> struct Calculation {
+    std::optional<Result> result;
+    QString error;
+    std::vector<trace::TraceStep> steps;
+};
+
+Calculation<CalcResult> calculate(const Segment& seg) {
+    trace::TraceSink sink;
+    auto calculated = models::calculate_pipe(seg, &sink);
+    return {std::move(calculated.result), qs(calculated.error), sink.steps()};
+}
+
+Calculation<RoofResult> calculate(RoofSegment seg) {
+    trace::TraceSink sink;
+    auto calculated = models::calculate_roof(seg, &sink);
+    return {std::move(calculated.result), qs(calculated.error), sink.steps()};
+}
+
+// Pairs (label, value) laid out two to a row: label, value, label, value.
+Table pairs_table(const std::vector<std::pair<QString, QString>>& items) {
+    Table table;
+    table.pairs = true;
+    table.widths = {0.31, 0.19, 0.31, 0.19};
+    table.numeric = {false, false, false, false};
+    const std::size_t half = (items.size() + 1) / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+        QStringList row{items[i].first, items[i].second};
+        if (i + half < items.size()) {
+            row << items[i + half].first << items[i + half].second;
+        } else {
+            row << QString() << QString();
+        }
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
+std::vector<std::pair<QString, QString>> pipe_inputs(const Segment& seg) {
+    return {
+        {QStringLiteral("Диаметр трубы, мм"), fixed(seg.diameter_mm, 1)},
+        {QStringLiteral("Длина участка, мм"), fixed(seg.length_mm, 0)},
+        {QStringLiteral("Толщина стенки, мм"), fixed(seg.wall_mm, 1)},
+        {QStringLiteral("Материал изоляции"), qs(seg.ins_material)},
+        {QStringLiteral("Толщина изоляции, мм"), fixed(seg.ins_thick_mm, 1)},
+        {QStringLiteral("λ изоляции, Вт/(м·°C)"), fixed(seg.ins_lambda, 3)},
+        {QStringLiteral("Требуемая температура, °C"), fixed(seg.t_req, 1)},
+        {QStringLiteral("Макс. температура продукта, °C"), fixed(seg.t_prod_max, 1)},
+        {QStringLiteral("Температура среды (мин/макс), °C"),
+         fixed(seg.t_env_min, 1) + QStringLiteral(" / ") + fixed(seg.t_env_max, 1)},
+        {QStringLiteral("Макс. температура пропарки, °C"), fixed(seg.t_exposure_max, 1)},
+        {QStringLiteral("Мин. температура включения, °C"), fixed(seg.t_min_on, 1)},
+        {QStringLiteral("Тип защитной оболочки"), qs(seg.jacket)},
+        {QStringLiteral("Коэффициент запаса"), fixed(seg.safety_factor, 2)},
+        {QStringLiteral("Количество ниток кабеля"), whole(seg.strands)},
+        {QStringLiteral("Две нитки в один проход"),
+         seg.two_strands_one_run ? QStringLiteral("Да") : QStringLiteral("Нет")},
+        {QStringLiteral("Коэффициент спиральности (макс)"), fixed(seg.spiral_k_max, 2)},
+        {QStringLiteral("Глубина прокладки в грунте, м"), fixed(seg.burial_depth_m, 1)},
+        {QStringLiteral("Количество задвижек, шт."), fixed(seg.valves, 0)},
+        {QStringLiteral("Количество опор, шт."), fixed(seg.supports, 0)},
+        {QStringLiteral("Количество фланцев, шт."), fixed(seg.flanges, 0)},
+        {QStringLiteral("Количество дренажей, шт."), fixed(seg.drains, 0)},
+    };
+}
+
+QString temperature(double value) {
+    return fixed(value, 1) + QStringLiteral(" °C");
+}
+
+std::vector<std::pair<QString, QString>> roof_inputs(const RoofSegment& s) {
+    if (s.gutter) {
+        return {
+            {QStringLiteral("Тип поверхности"), QStringLiteral("Водосток / желоб")},
+            {QStringLiteral("Верхняя граница обогрева"), temperature(s.temp)},
+            {QStringLiteral("Нижняя граница обогрева"), temperature(s.temp_lower)},
+            {QStringLiteral("Длина желоба, мм"), fixed(s.gutter_length_mm, 0)},
+            {QStringLiteral("Диаметр желоба, мм"), fixed(s.gutter_diameter_mm, 0)},
+            {QStringLiteral("Длина водостока, мм"), fixed(s.downpipe_length_mm, 0)},
+            {QStringLiteral("Диаметр водостока, мм"), fixed(s.downpipe_diameter_mm, 0)},
+            {QStringLiteral("Возврат"),
+             s.two_threads ? QStringLiteral("С возвратом") : QStringLiteral("Без возврата")},
+            {QStringLiteral("Количество водостоков"), whole(s.downpipe_count)},
+        };
+    }
+    return {
+        {QStringLiteral("Тип поверхности"), QStringLiteral("Кровля")},
+        {QStringLiteral("Верхняя граница обогрева"), temperature(s.temp)},
+        {QStringLiteral("Нижняя граница обогрева"), temperature(s.temp_lower)},
+        {QStringLiteral("Длина участка, мм"), fixed(s.length_mm, 0)},
+        {QStringLiteral("Ширина обогреваемой зоны, мм"), fixed(s.width_mm, 0)},
+    };
+}
+
+// The first step of `kind`, or nullptr.
+const trace::TraceStep* find_step(const std::vector<trace::TraceStep>& steps, trace::Step kind) {
+    const auto it = std::find_if(steps.begin(), steps.end(),
+                                 [&](const trace::TraceStep& s) { return s.step == kind; });
+    return it == steps.end() ? nullptr : &*it;
+}
+
+// Why a pipe segment has no cable, in the words of its own steps; with the chart at hand, also
+// when the requirement per strand lies above every mark of the family.
+QString pipe_failure(const Calculation<CalcResult>& calc, const std::optional<PowerChart>& chart) {
+    if (!calc.result) {
+        return QStringLiteral("Участок не удалось рассчитать: ") + calc.error;
+    }
+    QString why;
+    if (chart) {
+        const ChartLine* strongest = nullptr;
+        double most = 0.0;
+        for (const auto& line : chart->lines) {
+            const auto p =
+                line.kind == LineKind::Selection ? line.at(chart->requirement.t) : std::nullopt;
+            if (p && (strongest == nullptr || *p > most)) {
+                strongest = &line;
+                most = *p;
+            }
+        }
+        if (strongest != nullptr && chart->requirement.p > most) {
+            why = QStringLiteral("Требуемая мощность на нитку ") + grouped(chart->requirement.p) +
+                  QStringLiteral(" Вт/м при ") + fixed(chart->requirement.t, 1) +
+                  QStringLiteral(" °C выше мощности любой марки ") + qs(chart->family_mark) +
+                  QStringLiteral(" (наибольшая — ") + qs(strongest->label) + QStringLiteral(", ") +
+                  grouped(most) + QStringLiteral(" Вт/м). ");
+        }
+    }
+    if (const auto* families = find_step(calc.steps, trace::Step::Families)) {
+        const auto* item = families->find("family");
+        if (item != nullptr && std::holds_alternative<std::monostate>(item->value)) {
+            why = step_text(*families) + QLatin1Char(' ');
+        }
+    }
+    if (const auto* failure = find_step(calc.steps, trace::Step::Failure)) {
+        why += step_text(*failure);
+    }
+    return why.isEmpty() ? qs(calc.result->opt_note) : why;
+}
+
+void add_steps(std::vector<Block>& blocks, const std::vector<trace::TraceStep>& steps) {
+    blocks.push_back(Paragraph{QStringLiteral("Как получено"), TextStyle::Subheading});
+    if (steps.empty()) {
+        blocks.push_back(Paragraph{DASH, TextStyle::Body});
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        blocks.push_back(Paragraph{
+            QString::number(i + 1) + QStringLiteral(". ") + step_text(steps[i]), TextStyle::Step});
+    }
+}
+
+int roof_sections(const RoofResult& r) {
+    return std::visit([](const auto& x) { return x.sections; }, r);
+}
+std::string roof_mark(const RoofResult& r) {
+    return std::visit([](const auto& x) { return x.mark; }, r);
+}
+int roof_breaker(const RoofResult& r) {
+    return std::visit([](const auto& x) { return x.breaker; }, r);
+}
+double roof_heat(const RoofResult& r) {
+    return std::visit([](const auto& x) { return x.heat; }, r);
+}
+
+// Power and length as the roof panel shows them: numbers of one run, texts of several.
+QString roof_power(const RoofResult& r) {
+    if (const auto* a = std::get_if<models::RoofResultA>(&r)) {
+        return grouped(a->power);
+    }
+    return qs(std::get<models::RoofResultB>(r).power);
+}
+QString roof_length(const RoofResult& r) {
+    if (const auto* a = std::get_if<models::RoofResultA>(&r)) {
+        return shortest(a->length);
+    }
+    return qs(std::get<models::RoofResultB>(r).length);
+}
+
+// Heating sections per distribution mark, in the order the marks first appear. A drainage with
+// several downpipes has one mark per run; its runs' steps say which run took how many sections.
+class SectionsByMark {
+  public:
+    void add(const std::string& mark, int sections) {
+        if (mark.empty() || mark == "—" || mark == models::ERR || sections <= 0) {
+            return;
+        }
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const auto& e) { return e.first == mark; });
+        if (it == entries_.end()) {
+            entries_.emplace_back(mark, sections);
+        } else {
+            it->second += sections;
+        }
+    }
+    void add_roof(const RoofResult& result, const std::vector<trace::TraceStep>& steps) {
+        if (std::holds_alternative<models::RoofResultA>(result)) {
+            add(roof_mark(result), roof_sections(result));
+            return;
+        }
+        for (const auto& step : steps) {
+            if (step.step == trace::Step::DrainRun) {
+                add(step.text_of("mark").value_or(""),
+                    static_cast<int>(step.number("sections").value_or(0)));
+            }
+        }
+    }
+    int of(const std::string& mark) const {
+        for (const auto& [m, n] : entries_) {
+            if (m == mark) {
+                return n;
+            }
+        }
+        return 0;
+    }
+
+  private:
+    std::vector<std::pair<std::string, int>> entries_;
+};
+
+} // namespace
+
+std::vector<std::pair<QString, QString>> pipe_result_texts(const CalcResult& r) {
+    return {
+        {QStringLiteral("Количество секций"), whole(r.sections)},
+        {QStringLiteral("Теплопотери"), grouped(r.loss) + QStringLiteral(" Вт")},
+        {QStringLiteral("Уд. теплопотери"), grouped(r.loss_lin) + QStringLiteral(" Вт/м")},
+        {QStringLiteral("Марка кабеля"), qs(r.formatted_cable)},
+        {QStringLiteral("Мощность ленты"), grouped(r.power_per_meter) + QStringLiteral(" Вт/м")},
+        {QStringLiteral("Мощность обогрева"), grouped(r.heat_power) + QStringLiteral(" Вт")},
+        {QStringLiteral("Длина кабеля"), shortest(r.length_total) + QStringLiteral(" м")},
+        {QStringLiteral("Автомат"), whole(r.breaker_nominal) + QStringLiteral(" А")},
+        {QStringLiteral("Оптимизация"), qs(r.opt_note)},
+    };
+}
+
+std::vector<std::pair<QString, QString>> roof_result_texts(const RoofResult& r) {
+    return {
+        {QStringLiteral("Количество секций"), whole(roof_sections(r))},
+        {QStringLiteral("Марка кабеля"), qs(roof_mark(r))},
+        {QStringLiteral("Мощность ленты"), roof_power(r) + QStringLiteral(" Вт/м")},
+        {QStringLiteral("Мощность обогрева"), grouped(roof_heat(r)) + QStringLiteral(" Вт")},
+        {QStringLiteral("Длина кабеля"), roof_length(r) + QStringLiteral(" м")},
+        {QStringLiteral("Оптимизация"),
+         qs(std::visit([](const auto& x) { return x.opt_note; }, r))},
+    };
+}
+
+QString step_text(const trace::TraceStep& step) {
+    return qs(trace::render_text(step, trace::format_value));
+}
+
+ReportContent build_report_content(const project::Project& project, const ReportInfo& info) {
+    ReportContent content;
+    content.title = QStringLiteral("Отчёт о расчёте электрообогрева — ") + info.project_name;
+    auto& blocks = content.blocks;
+
+    std::vector<Calculation<CalcResult>> pipes;
+    pipes.reserve(project.pipes.size());
+    for (const auto& seg : project.pipes) {
+        pipes.push_back(calculate(seg));
+    }
+    std::vector<Calculation<RoofResult>> roofs;
+    roofs.reserve(project.roofs.size());
+    for (const auto& seg : project.roofs) {
+        roofs.push_back(calculate(seg));
+    }
+
+    // ---- Title block ----
+    blocks.push_back(
+        Paragraph{QStringLiteral("Отчёт о расчёте электрообогрева"), TextStyle::Title});
+    // One pair a row: the file's path needs the width.
+    Table title_block;
+    title_block.pairs = true;
+    title_block.widths = {0.3, 0.7};
+    title_block.numeric = {false, false};
+    for (auto& [label, value] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("Проект"), info.project_name},
+             {QStringLiteral("Файл"),
+              info.file.isEmpty() ? QStringLiteral("не сохранён") : info.file},
+             {QStringLiteral("Дата"), info.date.toString(QStringLiteral("dd.MM.yyyy"))},
+             {QStringLiteral("Версия программы"), QString::fromLatin1(PROGRAM_VERSION)},
+             {QStringLiteral("Участков трубопроводов"),
+              whole(static_cast<long long>(pipes.size()))},
+             {QStringLiteral("Кровель и водостоков"), whole(static_cast<long long>(roofs.size()))},
+         }) {
+        title_block.rows.push_back({label, value});
+    }
+    blocks.push_back(std::move(title_block));
+
+    // ---- Summary ----
+    blocks.push_back(Paragraph{QStringLiteral("Сводка"), TextStyle::Heading});
+    std::vector<std::optional<CalcResult>> pipe_results;
+    for (const auto& c : pipes) {
+        pipe_results.push_back(c.result);
+    }
+    const auto pipe_count = documents::count_pipe_specification(project.pipes, pipe_results);
+    const auto roof_count = documents::count_roof_specification(project.roofs);
+
+    SectionsByMark sections;
+    double heat_total = 0.0;
+    std::map<int, int> breakers;
+    QStringList unsolved;
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        const auto& r = pipes[i].result;
+        if (!r || !r->success) {
+            unsolved << quoted(qs(project.pipes[i].name));
+            continue;
+        }
+        sections.add(r->formatted_cable, r->sections);
+        heat_total += r->heat_power;
+        if (r->breaker_nominal > 0) {
+            ++breakers[r->breaker_nominal];
+        }
+    }
+    for (std::size_t i = 0; i < roofs.size(); ++i) {
+        const auto& r = roofs[i].result;
+        if (!r) {
+            unsolved << quoted(qs(project.roofs[i].name));
+            continue;
+        }
+        sections.add_roof(*r, roofs[i].steps);
+        heat_total += roof_heat(*r);
+        if (roof_breaker(*r) > 0) {
+            ++breakers[roof_breaker(*r)];
+        }
+    }
+
+    // Cable per mark as the specifications count it, pipes' and roofs' of one mark together.
+    std::vector<std::pair<std::string, double>> cable = pipe_count.quantities.cable_by_mark;
+    for (const auto& [mark, metres] : roof_count.cable_by_mark) {
+        auto it = std::find_if(cable.begin(), cable.end(),
+                               [&](const auto& e) { return e.first == mark; });
+        if (it == cable.end()) {
+            cable.emplace_back(mark, metres);
+        } else {
+            it->second += metres;
+        }
+    }
+    blocks.push_back(Paragraph{QStringLiteral("Кабель по маркам"), TextStyle::Subheading});
+    Table cable_table;
+    cable_table.widths = {0.5, 0.25, 0.25};
+    cable_table.numeric = {false, true, true};
+    cable_table.header = {QStringLiteral("Марка кабеля"), QStringLiteral("Длина кабеля, м"),
+                          QStringLiteral("Секций")};
+    double metres_total = 0.0;
+    int sections_total = 0;
+    for (const auto& [mark, metres] : cable) {
+        cable_table.rows.push_back({qs(mark), shortest(metres), whole(sections.of(mark))});
+        metres_total += metres;
+        sections_total += sections.of(mark);
+    }
+    if (cable.empty()) {
+        cable_table.rows.push_back({DASH, DASH, DASH});
+    } else {
+        cable_table.rows.push_back(
+            {QStringLiteral("Итого"), shortest(metres_total), whole(sections_total)});
+        cable_table.total_last = true;
+    }
+    blocks.push_back(std::move(cable_table));
+
+    const double start_kw = pipe_count.quantities.start_kw + roof_count.start_kw;
+    blocks.push_back(pairs_table({
+        {QStringLiteral("Мощность обогрева, всего"), grouped(heat_total) + QStringLiteral(" Вт")},
+        {QStringLiteral("Пусковая мощность, всего"), kw(start_kw)},
+    }));
+
+    blocks.push_back(
+        Paragraph{QStringLiteral("Автоматические выключатели"), TextStyle::Subheading});
+    Table breaker_table;
+    breaker_table.widths = {0.5, 0.5};
+    breaker_table.numeric = {true, true};
+    breaker_table.header = {QStringLiteral("Номинал, А"), QStringLiteral("Количество, шт.")};
+    for (const auto& [nominal, count] : breakers) {
+        breaker_table.rows.push_back({whole(nominal), whole(count)});
+    }
+    if (breakers.empty()) {
+        breaker_table.rows.push_back({DASH, DASH});
+    }
+    blocks.push_back(std::move(breaker_table));
+
+    blocks.push_back(Paragraph{QStringLiteral("Шкафы управления"), TextStyle::Subheading});
+    Table cabinets;
+    cabinets.widths = {0.3, 0.7};
+    cabinets.numeric = {false, false};
+    cabinets.header = {QStringLiteral("Система"), QStringLiteral("Шкаф")};
+    if (!project.pipes.empty()) {
+        const auto& q = pipe_count.quantities;
+        cabinets.rows.push_back({QStringLiteral("Трубопроводы"),
+                                 qs(documents::cabinet_item(q.nominal_kw, q.start_kw).name)});
+    }
+    if (!project.roofs.empty()) {
+        cabinets.rows.push_back(
+            {QStringLiteral("Кровли и водостоки"),
+             qs(documents::cabinet_item(roof_count.nominal_kw, roof_count.start_kw).name)});
+    }
+    if (cabinets.rows.empty()) {
+        cabinets.rows.push_back({DASH, DASH});
+    }
+    blocks.push_back(std::move(cabinets));
+    if (pipe_count.failure) {
+        blocks.push_back(Paragraph{qs(pipe_count.failure->reason), TextStyle::Failure});
+    }
+    if (!unsolved.isEmpty()) {
+        blocks.push_back(Paragraph{QStringLiteral("Не рассчитаны и в сводку не вошли: ") +
+                                       unsolved.join(QStringLiteral(", ")) +
+                                       QStringLiteral(". Причины — в разделах участков."),
+                                   TextStyle::Failure});
+    }
+
+    // ---- All segments ----
+    blocks.push_back(Paragraph{QStringLiteral("Результаты по участкам"), TextStyle::Heading});
+    if (!pipes.empty()) {
+        blocks.push_back(Paragraph{QStringLiteral("Трубопроводы"), TextStyle::Subheading});
+        Table table;
+        table.widths = {0.036, 0.21, 0.08, 0.135, 0.12, 0.12, 0.122, 0.085, 0.092};
+        table.numeric = {true, false, true, true, false, true, true, true, true};
+        table.header = {QStringLiteral("№"),
+                        QStringLiteral("Участок"),
+                        QStringLiteral("Секций"),
+                        QStringLiteral("Теплопотери, Вт"),
+                        QStringLiteral("Марка кабеля"),
+                        QStringLiteral("Мощность ленты, Вт/м"),
+                        QStringLiteral("Мощность обогрева, Вт"),
+                        QStringLiteral("Длина кабеля, м"),
+                        QStringLiteral("Автомат, А")};
+        for (std::size_t i = 0; i < pipes.size(); ++i) {
+            const QString number = whole(static_cast<long long>(i + 1));
+            const QString name = qs(project.pipes[i].name);
+            const auto& r = pipes[i].result;
+            table.failed_rows.push_back(!r || !r->success);
+            if (!r || !r->success) {
+                // Without a cable the zeros of the result would read as figures; only the heat
+                // loss is one.
+                table.rows.push_back({number, name, DASH, r ? grouped(r->loss) : DASH, DASH, DASH,
+                                      DASH, DASH, DASH});
+                continue;
+            }
+            table.rows.push_back({number, name, whole(r->sections), grouped(r->loss),
+                                  qs(r->formatted_cable), grouped(r->power_per_meter),
+                                  grouped(r->heat_power), shortest(r->length_total),
+                                  whole(r->breaker_nominal)});
+        }
+        blocks.push_back(std::move(table));
+    }
+    if (!roofs.empty()) {
+        blocks.push_back(Paragraph{QStringLiteral("Кровли и водостоки"), TextStyle::Subheading});
+        Table table;
+        table.widths = {0.036, 0.25, 0.095, 0.08, 0.12, 0.12, 0.122, 0.085, 0.092};
+        table.numeric = {true, false, false, true, false, true, true, true, true};
+        table.header = {QStringLiteral("№"),
+                        QStringLiteral("Участок"),
+                        QStringLiteral("Тип"),
+                        QStringLiteral("Секций"),
+                        QStringLiteral("Марка кабеля"),
+                        QStringLiteral("Мощность ленты, Вт/м"),
+                        QStringLiteral("Мощность обогрева, Вт"),
+                        QStringLiteral("Длина кабеля, м"),
+                        QStringLiteral("Автомат, А")};
+        for (std::size_t i = 0; i < roofs.size(); ++i) {
+            const RoofSegment& seg = project.roofs[i];
+            const QString number = whole(static_cast<long long>(i + 1));
+            const QString type = seg.gutter ? QStringLiteral("Водосток") : QStringLiteral("Кровля");
+            const auto& r = roofs[i].result;
+            table.failed_rows.push_back(!r);
+            if (!r) {
+                table.rows.push_back(
+                    {number, qs(seg.name), type, DASH, DASH, DASH, DASH, DASH, DASH});
+                continue;
+            }
+            table.rows.push_back({number, qs(seg.name), type, whole(roof_sections(*r)),
+                                  qs(roof_mark(*r)), roof_power(*r), grouped(roof_heat(*r)),
+                                  roof_length(*r), whole(roof_breaker(*r))});
+        }
+        blocks.push_back(std::move(table));
+    }
+
+    // ---- One part per segment ----
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        const Segment& seg = project.pipes[i];
+        const auto& calc = pipes[i];
+        blocks.push_back(NewPage{});
+        content.segments.push_back({qs(seg.name), true, blocks.size()});
+        blocks.push_back(Paragraph{QStringLiteral("Трубопровод ") +
+                                       whole(static_cast<long long>(i + 1)) + QStringLiteral(". ") +
+                                       quoted(qs(seg.name)),
+                                   TextStyle::Heading});
+        blocks.push_back(Paragraph{QStringLiteral("Исходные данные"), TextStyle::Subheading});
+        blocks.push_back(pairs_table(pipe_inputs(seg)));
+        blocks.push_back(Paragraph{QStringLiteral("Результаты"), TextStyle::Subheading});
+        auto chart = calc.result ? power_chart(*calc.result) : std::nullopt;
+        if (!calc.result || !calc.result->success) {
+            blocks.push_back(Paragraph{pipe_failure(calc, chart), TextStyle::Failure});
+        }
+        if (calc.result) {
+            const CalcResult& r = *calc.result;
+            auto texts = pipe_result_texts(r);
+            if (r.success) {
+                texts.insert(texts.end() - 1,
+                             {{QStringLiteral("Расчётный ток автомата"),
+                               fixed(r.breaker_current, 2) + QStringLiteral(" А")},
+                              {QStringLiteral("Мощность шкафа"), kw(r.cabinet_power)}});
+            } else {
+                // Without a cable only the heat loss is a figure.
+                texts = {texts[1], texts[2], texts[3], texts.back()};
+            }
+            blocks.push_back(pairs_table(texts));
+            if (chart) {
+                blocks.push_back(
+                    Paragraph{QStringLiteral("Кривая мощности"), TextStyle::Subheading});
+                blocks.push_back(Chart{std::move(*chart)});
+            }
+        }
+        add_steps(blocks, calc.steps);
+    }
+    for (std::size_t i = 0; i < roofs.size(); ++i) {
+        const RoofSegment& seg = project.roofs[i];
+        const auto& calc = roofs[i];
+        blocks.push_back(NewPage{});
+        content.segments.push_back({qs(seg.name), false, blocks.size()});
+        blocks.push_back(Paragraph{
+            (seg.gutter ? QStringLiteral("Водосток ") : QStringLiteral("Кровля ")) +
+                whole(static_cast<long long>(i + 1)) + QStringLiteral(". ") + quoted(qs(seg.name)),
+            TextStyle::Heading});
+        blocks.push_back(Paragraph{QStringLiteral("Исходные данные"), TextStyle::Subheading});
+        blocks.push_back(pairs_table(roof_inputs(seg)));
+        blocks.push_back(Paragraph{QStringLiteral("Результаты"), TextStyle::Subheading});
+        if (!calc.result) {
+            blocks.push_back(
+                Paragraph{QStringLiteral("Участок не удалось рассчитать: ") + calc.error,
+                          TextStyle::Failure});
+        } else {
+            const RoofResult& r = *calc.result;
+            auto texts = roof_result_texts(r);
+            const QString step = std::visit(
+                [](const auto& x) -> QString {
+                    using X = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<X, models::RoofResultA>) {
+                        if (const auto* mm = std::get_if<std::int64_t>(&x.laying_step)) {
+                            return whole(*mm) + QStringLiteral(" мм");
+                        }
+                        return qs(std::get<std::string>(x.laying_step));
+                    } else {
+                        return qs(x.laying_step);
+                    }
+                },
+                r);
+            texts.insert(
+                texts.end() - 1,
+                {{QStringLiteral("Автомат"), whole(roof_breaker(r)) + QStringLiteral(" А")},
+                 {QStringLiteral("Шаг укладки"), step},
+                 {QStringLiteral("Номинальная мощность"),
+                  kw(std::visit([](const auto& x) { return x.power_nominal_kw; }, r))},
+                 {QStringLiteral("Пусковая мощность"),
+                  kw(std::visit([](const auto& x) { return x.power_start_kw; }, r))}});
+            blocks.push_back(pairs_table(texts));
+        }
+        add_steps(blocks, calc.steps);
+    }
+    return content;
+}
+
+} // namespace fervandix::report

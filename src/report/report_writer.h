@@ -1,0 +1,32 @@
+#pragma once
+
+#include "project/project_reader.h"
+#include "report/report_content.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <vector>
+
+// Writing the calculation report of a project as a PDF: the one path the windows and the
+// command-line tool share.
+namespace fervandix::report {
+
+struct ReportOptions {
+    std::filesystem::path fonts_dir; // empty: the fonts shipped beside the program
+    std::filesystem::path logo;      // empty: the shipped logo; a missing logo leaves it out
+};
+
+struct ReportOutcome {
+    QString error;                  // Russian, ready to show; empty on success
+    int pages = 0;                  // pages written
+    std::vector<int> segment_pages; // the first page (from 1) of each segment's part
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes the report of `project` to `pdf_path` (UTF-8 path) through a temporary file that
+// replaces the target only once the whole report is written. Needs a QGuiApplication.
+ReportOutcome write_report(const project::Project& project, const ReportInfo& info,
+                           const QString& pdf_path, const ReportOptions& options = {});
+
+} // namespace fervandix::report

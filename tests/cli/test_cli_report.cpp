@@ -1,0 +1,161 @@
+// fervandix-cli report, run as the user runs it: the real executable, no display at all, the
+// PDF read back with pdftotext and pdfinfo.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// A session without any display: a platform that would need one is asked for, so only a tool
+// that starts its own offscreen platform (or none) gets through.
+QProcessEnvironment no_display() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+}
+
+Run run_cli(const QStringList& args, const QString& cwd) {
+    QProcess proc;
+    proc.setWorkingDirectory(cwd);
+    proc.setProcessEnvironment(no_display());
+    proc.start(FERVANDIX_CLI_PATH, args);
+    Run run;
+    if (!proc.waitForFinished(120000) || proc.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = proc.exitCode();
+    run.out = QString::fromUtf8(proc.readAllStandardOutput());
+    run.err = QString::fromUtf8(proc.readAllStandardError());
+    return run;
+}
+
+QString tool_output(const QString& tool, const QStringList& args) {
+    QProcess proc;
+    proc.start(tool, args);
+    proc.waitForFinished(60000);
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+bool write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QString HINT = QStringLiteral("; подробности: fervandix-cli --help\n");
+
+} // namespace
+
+class TestCliReport : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void example_project();
+    void calc_needs_no_display();
+    void refused_data();
+    void refused();
+    void help_names_the_command();
+};
+
+void TestCliReport::example_project() {
+    QTemporaryDir cwd;
+    QVERIFY(QFile::copy(FERVANDIX_EXAMPLE_PROJECT, cwd.filePath("Склад.json")));
+    // An older file of the same name is replaced by the finished report.
+    QVERIFY(write_bytes(cwd.filePath("отчёт.pdf"), "old"));
+    const Run run = run_cli({"report", "Склад.json", "--out", "отчёт.pdf"}, cwd.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("отчёт.pdf\n"));
+    QStringList files = QDir(cwd.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, (QStringList{"Склад.json", "отчёт.pdf"}));
+    QVERIFY(read_bytes(cwd.filePath("отчёт.pdf")).startsWith("%PDF-"));
+
+    const QString text =
+        tool_output("pdftotext", {"-layout", cwd.filePath("отчёт.pdf"), "-"}).simplified();
+    const QString pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                              .match(tool_output("pdfinfo", {cwd.filePath("отчёт.pdf")}))
+                              .captured(1);
+    QVERIFY(pages.toInt() > 5); // a page at least for each of the five segments
+    // The project is named after its file, which the title block shows in full.
+    QVERIFY(text.contains(QStringLiteral("Проект Склад")));
+    QVERIFY(text.contains(QStringLiteral("Файл ") + QDir(cwd.path()).filePath("Склад.json")));
+    for (const char* heading :
+         {"Трубопровод 1. «Линия 1»", "Трубопровод 2. «Линия 2»", "Трубопровод 3. «Участок 3»",
+          "Кровля 1. «Кровля»", "Водосток 2. «Водосток»"}) {
+        QVERIFY2(text.contains(heading), qPrintable(heading));
+    }
+    QVERIFY(text.contains(QStringLiteral("Лист ") + pages + QStringLiteral(" из ") + pages));
+}
+
+void TestCliReport::calc_needs_no_display() {
+    QTemporaryDir cwd;
+    const Run run = run_cli({"calc", FERVANDIX_EXAMPLE_PROJECT}, cwd.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.startsWith(QStringLiteral("{")));
+}
+
+void TestCliReport::refused_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("project");
+    QTest::addColumn<QString>("error");
+    const QByteArray good = R"({"pipes": [{"name": "A"}]})";
+    QTest::newRow("no --out") << QStringList{"report", "p.json"} << good
+                              << "report: не указан файл отчёта (--out ОТЧЁТ.pdf)" + HINT;
+    QTest::newRow("--out without file") << QStringList{"report", "p.json", "--out"} << good
+                                        << "report: после --out не указан файл отчёта" + HINT;
+    QTest::newRow("extra argument") << QStringList{"report", "p.json", "--out", "r.pdf", "more"}
+                                    << good << "report: лишний аргумент «more»" + HINT;
+    QTest::newRow("no project") << QStringList{"report", "--out", "r.pdf"} << good
+                                << "report: не указан файл проекта" + HINT;
+    QTest::newRow("bad value") << QStringList{"report", "p.json", "--out", "r.pdf"}
+                               << QByteArray(R"({"pipes": [{"diameter_mm": "x"}]})")
+                               << "pipes[0].diameter_mm: ожидается число\n";
+    QTest::newRow("missing file") << QStringList{"report", "nope.json", "--out", "r.pdf"} << good
+                                  << "nope.json: не удалось открыть файл: файл не найден\n";
+    QTest::newRow("missing folder")
+        << QStringList{"report", "p.json", "--out", "нет/r.pdf"} << good
+        << "Не удалось записать отчёт «нет/r.pdf»: нет такого файла или папки.\n";
+}
+
+// Refusals write nothing.
+void TestCliReport::refused() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, project);
+    QFETCH(QString, error);
+    QTemporaryDir cwd;
+    QVERIFY(write_bytes(cwd.filePath("p.json"), project));
+    const Run run = run_cli(args, cwd.path());
+    QCOMPARE(run.err, error);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"p.json"});
+}
+
+void TestCliReport::help_names_the_command() {
+    QTemporaryDir cwd;
+    const Run run = run_cli({"--help"}, cwd.path());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains("fervandix-cli report ФАЙЛ --out ОТЧЁТ.pdf"));
+}
+
+QTEST_GUILESS_MAIN(TestCliReport)
+#include "test_cli_report.moc"

@@ -1,0 +1,457 @@
+// The PDF report of a small mixed project, read back with the PDF tools a customer's machine
+// has (pdftotext, pdffonts, pdfinfo): every segment with the figures the windows show, the
+// summary's totals, the reason of a segment without a solution, embedded fonts, and pages that
+// follow from the segments.
+
+#include "documents/roof_specification.h"
+#include "documents/specification.h"
+#include "models/safe_calculation.h"
+#include "project/project_reader.h"
+#include "report/program_version.h"
+#include "report/report_content.h"
+#include "report/report_writer.h"
+#include "ui/result_panel.h"
+#include "ui/trace_dialog.h"
+#include "utils/number_format.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+
+using namespace fervandix;
+
+namespace {
+
+// Pipes that solve straight, with sections, with spiral laying, and one that cannot be solved;
+// a roof and a drainage with three downpipes.
+constexpr const char* MIXED = R"({
+  "pipes": [
+    {"name": "Линия 1", "diameter_mm": 57, "length_mm": 120000, "valves": 2, "supports": 10,
+     "flanges": 1},
+    {"name": "Линия 2", "diameter_mm": 108, "length_mm": 500000, "drains": 1, "t_req": 40,
+     "ins_material": "Пенополиуретан"},
+    {"name": "Спутник", "diameter_mm": 159, "t_prod_max": 60, "t_exposure_max": 80,
+     "spiral_k_max": 1.3},
+    {"name": "Обвязка насоса", "diameter_mm": 1000, "ins_thick_mm": 5, "t_req": 60,
+     "t_prod_max": 60, "t_env_min": -60, "t_exposure_max": 80, "length_mm": 100000}
+  ],
+  "roofs": [
+    {"name": "Кровля", "width_mm": 1000, "length_mm": 7000},
+    {"name": "Водосток", "gutter": true, "downpipe_count": 3}
+  ]
+})";
+
+project::Project mixed_project() {
+    auto reading = project::read_project_text(MIXED);
+    if (!reading.errors.empty()) {
+        qFatal("fixture refused: %s", reading.errors.front().c_str());
+    }
+    return reading.project;
+}
+
+report::ReportInfo info() {
+    return {QStringLiteral("Цех 3"), QStringLiteral("/home/инженер/Цех 3.fervandix"),
+            QDate(2025, 3, 14)};
+}
+
+QString run_tool(const QString& tool, const QStringList& args) {
+    QProcess proc;
+    proc.start(tool, args);
+    if (!proc.waitForFinished(60000) || proc.exitCode() != 0) {
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(tool, QString::fromUtf8(proc.readAllStandardError()));
+    }
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+// The text of the PDF (or of one page) with every run of white space made one space, so that a
+// sentence wrapped over lines reads as written. In reading order, or with `layout` line by line
+// as printed, which keeps a table's row together.
+QString pdf_text(const QString& pdf, int page = 0, bool layout = false) {
+    QStringList args;
+    if (layout) {
+        args << "-layout";
+    }
+    if (page > 0) {
+        args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    }
+    args << pdf << "-";
+    return run_tool("pdftotext", args).simplified();
+}
+
+int pdf_pages(const QString& pdf) {
+    const auto match =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run_tool("pdfinfo", {pdf}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+struct Written {
+    QString path;
+    report::ReportOutcome outcome;
+};
+
+Written write(const QTemporaryDir& dir, const project::Project& project, const QString& name) {
+    Written w{dir.filePath(name), {}};
+    w.outcome = report::write_report(project, info(), w.path);
+    return w;
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void every_segment_with_the_window_figures();
+    void summary_totals();
+    void unsolved_segment_says_why();
+    void fonts_embedded_and_text_selectable();
+    void pages_follow_the_segments();
+    void long_table_continues_with_its_header();
+    void same_words_as_the_windows();
+    void refused_target_keeps_nothing();
+
+  private:
+    QTemporaryDir dir_;
+    Written mixed_;
+    QString text_;
+    QString rows_; // the same text row by row
+};
+
+void TestReport::initTestCase() {
+    QVERIFY(dir_.isValid());
+    mixed_ = write(dir_, mixed_project(), QStringLiteral("Отчёт.pdf"));
+    QVERIFY2(mixed_.outcome.ok(), qPrintable(mixed_.outcome.error));
+    text_ = pdf_text(mixed_.path);
+    QVERIFY2(!text_.startsWith('<'), qPrintable(text_));
+    rows_ = pdf_text(mixed_.path, 0, true);
+    // Nothing but the report is left in the folder: the temporary file became the report.
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Отчёт.pdf")});
+}
+
+void TestReport::every_segment_with_the_window_figures() {
+    const project::Project project = mixed_project();
+    // The title block.
+    for (const QString& part :
+         {QStringLiteral("Проект Цех 3"), QStringLiteral("Файл /home/инженер/Цех 3.fervandix"),
+          QStringLiteral("Дата 14.03.2025"),
+          QStringLiteral("Версия программы ") + QString::fromLatin1(report::PROGRAM_VERSION),
+          QStringLiteral("Участков трубопроводов 4"), QStringLiteral("Кровель и водостоков 2")}) {
+        QVERIFY2(rows_.contains(part), qPrintable(part));
+    }
+    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
+        const auto& seg = project.pipes[i];
+        const QString heading = QStringLiteral("Трубопровод ") + QString::number(i + 1) +
+                                QStringLiteral(". «") + qs(seg.name) + QStringLiteral("»");
+        QVERIFY2(text_.contains(heading), qPrintable(heading));
+        const auto calculated = models::calculate_pipe(seg);
+        QVERIFY(calculated.ok());
+        for (const auto& [title, value] : report::pipe_result_texts(*calculated.result)) {
+            if (!calculated.result->success && title != QStringLiteral("Теплопотери") &&
+                title != QStringLiteral("Уд. теплопотери")) {
+                continue;
+            }
+            QVERIFY2(text_.contains(value), qPrintable(qs(seg.name) + ": " + value));
+        }
+    }
+    for (std::size_t i = 0; i < project.roofs.size(); ++i) {
+        models::RoofSegment seg = project.roofs[i];
+        QVERIFY2(text_.contains(QStringLiteral("«") + qs(seg.name) + QStringLiteral("»")),
+                 qPrintable(qs(seg.name)));
+        const auto calculated = models::calculate_roof(seg);
+        QVERIFY(calculated.ok());
+        for (const auto& [title, value] : report::roof_result_texts(*calculated.result)) {
+            QVERIFY2(text_.contains(value), qPrintable(qs(seg.name) + ": " + value));
+        }
+    }
+}
+
+void TestReport::summary_totals() {
+    const project::Project project = mixed_project();
+    std::vector<std::optional<models::CalcResult>> results;
+    double heat = 0.0;
+    int sections = 0;
+    std::map<int, int> breakers;
+    for (const auto& seg : project.pipes) {
+        results.push_back(models::calculate_pipe(seg).result);
+        if (results.back()->success) {
+            heat += results.back()->heat_power;
+            sections += results.back()->sections;
+            ++breakers[results.back()->breaker_nominal];
+        }
+    }
+    for (auto seg : project.roofs) {
+        const auto r = *models::calculate_roof(seg).result;
+        std::visit(
+            [&](const auto& x) {
+                heat += x.heat;
+                sections += x.sections;
+                ++breakers[x.breaker];
+            },
+            r);
+    }
+    const auto pipes = documents::count_pipe_specification(project.pipes, results);
+    const auto roofs = documents::count_roof_specification(project.roofs);
+    double metres = 0.0;
+    for (const auto& [mark, m] : pipes.quantities.cable_by_mark) {
+        metres += m;
+        QVERIFY2(text_.contains(qs(mark)), mark.c_str());
+    }
+    for (const auto& [mark, m] : roofs.cable_by_mark) {
+        metres += m;
+        QVERIFY2(text_.contains(qs(mark)), mark.c_str());
+    }
+    const QString total = QStringLiteral("Итого ") + qs(numfmt::shortest(metres)) +
+                          QLatin1Char(' ') + QString::number(sections);
+    QVERIFY2(rows_.contains(total), qPrintable(total));
+    const QString heat_text = QStringLiteral("Мощность обогрева, всего ") +
+                              qs(numfmt::fixed_grouped(heat, 2)) + QStringLiteral(" Вт");
+    QVERIFY2(rows_.contains(heat_text), qPrintable(heat_text));
+    const QString start_text = QStringLiteral("Пусковая мощность, всего ") +
+                               qs(numfmt::fixed(pipes.quantities.start_kw + roofs.start_kw, 2)) +
+                               QStringLiteral(" кВт");
+    QVERIFY2(rows_.contains(start_text), qPrintable(start_text));
+    // The breakers per nominal, the rows of their table in ascending order.
+    QString rows;
+    for (const auto& [nominal, count] : breakers) {
+        rows += QString::number(nominal) + QLatin1Char(' ') + QString::number(count) + ' ';
+    }
+    QVERIFY2(rows_.contains(QStringLiteral("Номинал, А Количество, шт. ") + rows.trimmed()),
+             qPrintable(rows));
+    // The cabinets as the specifications name them.
+    for (const auto& cabinet :
+         {documents::cabinet_item(pipes.quantities.nominal_kw, pipes.quantities.start_kw),
+          documents::cabinet_item(roofs.nominal_kw, roofs.start_kw)}) {
+        QVERIFY2(rows_.contains(qs(cabinet.name)), cabinet.name.c_str());
+    }
+    QVERIFY(text_.contains(QStringLiteral("Не рассчитаны и в сводку не вошли: «Обвязка насоса»")));
+}
+
+void TestReport::unsolved_segment_says_why() {
+    const int page = mixed_.outcome.segment_pages.at(3);
+    const QString text = pdf_text(mixed_.path, page);
+    QVERIFY(text.contains(QStringLiteral("Трубопровод 4. «Обвязка насоса»")));
+    QVERIFY2(text.contains(QStringLiteral("Решение не найдено: ни один вариант не дал марки с "
+                                          "допустимой длиной цепи.")),
+             qPrintable(text));
+    // The picture's reason in words: the requirement per strand above the strongest mark.
+    const auto r = *models::calculate_pipe(mixed_project().pipes[3]).result;
+    const QString need = QStringLiteral("Требуемая мощность на нитку ") +
+                         qs(numfmt::fixed_grouped(r.metrics.q_lin, 2)) +
+                         QStringLiteral(" Вт/м при 60.0 °C выше мощности любой марки ТЛКЛ");
+    QVERIFY2(text.contains(need), qPrintable(need));
+    // No cable means no figures of one in the table of all segments.
+    QVERIFY(rows_.contains(QStringLiteral("4 Обвязка насоса — ") +
+                           qs(numfmt::fixed_grouped(r.loss, 2)) + QStringLiteral(" — — — — —")));
+}
+
+void TestReport::fonts_embedded_and_text_selectable() {
+    const QStringList lines =
+        run_tool("pdffonts", {mixed_.path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    QStringList names;
+    for (const QString& line : lines) {
+        const QStringList cols = line.simplified().split(' ');
+        QVERIFY2(cols.size() >= 7, qPrintable(line));
+        names << cols[0].section('+', -1);
+        // emb and uni: the letters travel with the file and copy out as text.
+        QCOMPARE(cols[cols.size() - 5], QStringLiteral("yes"));
+        QCOMPARE(cols[cols.size() - 3], QStringLiteral("yes"));
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("DejaVuSans"), QStringLiteral("DejaVuSans-Bold")}));
+    QVERIFY(text_.contains(QStringLiteral("Лист 1 из ") + QString::number(mixed_.outcome.pages)));
+}
+
+void TestReport::pages_follow_the_segments() {
+    const auto& o = mixed_.outcome;
+    QCOMPARE(pdf_pages(mixed_.path), o.pages);
+    QCOMPARE(o.segment_pages.size(), std::size_t(6));
+    // Each segment begins a page of its own, in list order, with its heading on it.
+    const QStringList headings{"Трубопровод 1. «Линия 1»", "Трубопровод 2. «Линия 2»",
+                               "Трубопровод 3. «Спутник»", "Трубопровод 4. «Обвязка насоса»",
+                               "Кровля 1. «Кровля»",       "Водосток 2. «Водосток»"};
+    for (std::size_t i = 0; i < std::size_t(headings.size()); ++i) {
+        if (i > 0) {
+            QVERIFY(o.segment_pages[i] > o.segment_pages[i - 1]);
+        }
+        const QString page = pdf_text(mixed_.path, o.segment_pages[i]);
+        QVERIFY2(page.contains(headings[int(i)]), qPrintable(headings[int(i)]));
+        QVERIFY(
+            page.contains(QStringLiteral("Лист %1 из %2").arg(o.segment_pages[i]).arg(o.pages)));
+    }
+    QVERIFY(pdf_text(mixed_.path, o.pages).contains(QStringLiteral("Лист %1 из %1").arg(o.pages)));
+
+    // The same segments twice over: every copy takes as many pages as its original, and the
+    // report grows by exactly those pages (the front part aside).
+    project::Project twice = mixed_project();
+    const project::Project once = twice;
+    for (auto seg : once.pipes) {
+        seg.name += " (2)";
+        twice.pipes.push_back(seg);
+    }
+    for (auto seg : once.roofs) {
+        seg.name += " (2)";
+        twice.roofs.push_back(seg);
+    }
+    QTemporaryDir dir;
+    const Written doubled = write(dir, twice, QStringLiteral("twice.pdf"));
+    QVERIFY2(doubled.outcome.ok(), qPrintable(doubled.outcome.error));
+    const auto spans = [](const report::ReportOutcome& out) {
+        std::vector<int> s;
+        for (std::size_t i = 0; i < out.segment_pages.size(); ++i) {
+            const int next =
+                i + 1 < out.segment_pages.size() ? out.segment_pages[i + 1] : out.pages + 1;
+            s.push_back(next - out.segment_pages[i]);
+        }
+        return s;
+    };
+    const auto one = spans(o);
+    const auto two = spans(doubled.outcome);
+    const std::vector<int> expected{one[0], one[1], one[2], one[3], one[0], one[1],
+                                    one[2], one[3], one[4], one[5], one[4], one[5]};
+    QCOMPARE(two, expected);
+    int segment_pages = 0;
+    for (int s : one) {
+        segment_pages += s;
+    }
+    QCOMPARE(o.pages, o.segment_pages.front() - 1 + segment_pages);
+    QCOMPARE(pdf_pages(doubled.path), doubled.outcome.pages);
+}
+
+void TestReport::long_table_continues_with_its_header() {
+    // Enough pipes for the table of all segments to run over several pages.
+    project::Project many;
+    const project::Project base = mixed_project();
+    for (int i = 0; i < 90; ++i) {
+        models::Segment seg = base.pipes[std::size_t(i) % 3];
+        seg.name = "Линия " + std::to_string(i + 1);
+        many.pipes.push_back(seg);
+    }
+    QTemporaryDir dir;
+    const Written w = write(dir, many, QStringLiteral("many.pdf"));
+    QVERIFY2(w.outcome.ok(), qPrintable(w.outcome.error));
+    const QString header = QStringLiteral("№ Участок Секций Теплопотери,");
+    int table_pages = 0;
+    int last_row = 0;
+    for (int page = 1; page < w.outcome.segment_pages.front(); ++page) {
+        const QString text = pdf_text(w.path, page, true);
+        // Every page the table reaches starts its part with the header, rows in order after it.
+        const qsizetype at = text.indexOf(QStringLiteral("Линия "));
+        if (at < 0) {
+            continue;
+        }
+        ++table_pages;
+        QVERIFY2(text.lastIndexOf(header, at) >= 0, qPrintable(QString::number(page)));
+        const auto first = QRegularExpression(QStringLiteral("(\\d+) Линия (\\d+)")).match(text);
+        QVERIFY(first.hasMatch());
+        QCOMPARE(first.captured(1), first.captured(2));
+        QCOMPARE(first.captured(1).toInt(), last_row + 1);
+        const auto rows = QRegularExpression(QStringLiteral("(\\d+) Линия \\1 ")).globalMatch(text);
+        for (auto it = rows; it.hasNext();) {
+            last_row = it.next().captured(1).toInt();
+        }
+    }
+    QVERIFY(table_pages >= 2);
+    QCOMPARE(last_row, 90);
+}
+
+void TestReport::same_words_as_the_windows() {
+    const project::Project project = mixed_project();
+    ResultPanel panel;
+    for (const auto& seg : project.pipes) {
+        trace::TraceSink sink;
+        const auto calculated = models::calculate_pipe(seg, &sink);
+        QVERIFY(calculated.ok());
+        const models::CalcResult& r = *calculated.result;
+        // What the pipe window hands its result panel.
+        panel.set_pipeline_mode(true);
+        panel.update_metrics({{"sections", r.sections},
+                              {"loss", r.loss},
+                              {"loss_lin", r.loss_lin},
+                              {"mark", r.formatted_cable},
+                              {"power", r.power_per_meter},
+                              {"heat", r.heat_power},
+                              {"length", r.length_total},
+                              {"breaker", r.breaker_nominal},
+                              {"opt_note", r.opt_note}});
+        const auto texts = report::pipe_result_texts(r);
+        QCOMPARE(texts.size(), std::size_t(ResultPanel::PIPELINE_KEYS.size() + 1));
+        for (qsizetype i = 0; i < ResultPanel::PIPELINE_KEYS.size(); ++i) {
+            const QString& key = ResultPanel::PIPELINE_KEYS.at(i);
+            QCOMPARE(texts[std::size_t(i)].first, ResultPanel::metric_title(key));
+            QCOMPARE(texts[std::size_t(i)].second, panel.metrics_labels.at(key)->text());
+        }
+        QCOMPARE(texts.back().second, panel.opt_value->text());
+        // Every step as "Как получено" words it, and each of them in the PDF.
+        for (const auto& step : sink.steps()) {
+            const QString dialog =
+                qs(trace::render_text(step, &ui::TraceDialog::format_for_window));
+            QCOMPARE(report::step_text(step), dialog);
+            QVERIFY2(text_.contains(dialog.simplified()), qPrintable(dialog));
+        }
+    }
+    for (auto seg : project.roofs) {
+        trace::TraceSink sink;
+        const auto calculated = models::calculate_roof(seg, &sink);
+        QVERIFY(calculated.ok());
+        panel.set_pipeline_mode(false);
+        std::visit(
+            [&](const auto& r) {
+                panel.update_metrics({{"sections", r.sections},
+                                      {"mark", r.mark},
+                                      {"power", r.power},
+                                      {"heat", r.heat},
+                                      {"length", r.length},
+                                      {"opt_note", r.opt_note}});
+            },
+            *calculated.result);
+        const auto texts = report::roof_result_texts(*calculated.result);
+        QCOMPARE(texts.size(), std::size_t(ResultPanel::SHORT_KEYS.size() + 1));
+        for (qsizetype i = 0; i < ResultPanel::SHORT_KEYS.size(); ++i) {
+            const QString& key = ResultPanel::SHORT_KEYS.at(i);
+            QCOMPARE(texts[std::size_t(i)].first, ResultPanel::metric_title(key));
+            QCOMPARE(texts[std::size_t(i)].second, panel.metrics_labels.at(key)->text());
+        }
+        for (const auto& step : sink.steps()) {
+            const QString dialog =
+                qs(trace::render_text(step, &ui::TraceDialog::format_for_window));
+            QCOMPARE(report::step_text(step), dialog);
+            QVERIFY2(text_.contains(dialog.simplified()), qPrintable(dialog));
+        }
+    }
+}
+
+void TestReport::refused_target_keeps_nothing() {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("нет такой папки/отчёт.pdf"));
+    const auto outcome = report::write_report(mixed_project(), info(), missing);
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("Не удалось записать отчёт «") + missing +
+                                      QStringLiteral("»: ")),
+             qPrintable(outcome.error));
+    QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // Fonts that are not where the program expects them: refused before anything is written.
+    report::ReportOptions options;
+    options.fonts_dir = (dir.path() + QStringLiteral("/fonts")).toStdString();
+    const QString target = dir.filePath(QStringLiteral("r.pdf"));
+    const auto no_fonts = report::write_report(mixed_project(), info(), target, options);
+    QVERIFY(!no_fonts.ok());
+    QVERIFY2(no_fonts.error.contains(QStringLiteral("не найден шрифт отчёта")),
+             qPrintable(no_fonts.error));
+    QVERIFY(!QFile::exists(target));
+}
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"

@@ -41,6 +41,14 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${host_
 # Programs and main.dll side by side at the top of the build folder.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+# The report's fonts are host files (Debian's fonts-dejavu-core), outside the Windows root the
+# toolchain confines file searches to: found here, the layers' own search takes them as found.
+foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  find_file(FERVANDIX_FONT_${font} ${font}
+    PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF /usr/share/fonts/dejavu
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+endforeach()
+
 add_subdirectory(src)
 
 # Windows entry points: both programs start at wmain (wide arguments, so Russian file names

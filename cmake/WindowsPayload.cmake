@@ -9,7 +9,7 @@
 #                                     the runtime of the posix-thread compiler Qt was built with
 #   zlib1.dll                         imported by Qt6Core.dll
 #   translations/                     Qt's own catalogues (dialogs and buttons in Russian)
-#   assets/                           the document templates and the logo
+#   assets/                           the document templates, the logo and the report's fonts
 #
 # The catalogues and assets are the ones cmake/RuntimeFiles.cmake lists for every delivery.
 #
@@ -66,6 +66,12 @@ set(asset_files ${FERVANDIX_RUNTIME_ASSETS})
 foreach(asset IN LISTS asset_files)
   list(APPEND payload_lines "assets/${asset}\t${PROJECT_SOURCE_DIR}/assets/${asset}")
 endforeach()
+# The fonts the reports embed, as every build of the program carries them.
+get_property(font_files GLOBAL PROPERTY FERVANDIX_FONT_FILES)
+foreach(font_file IN LISTS font_files)
+  get_filename_component(font ${font_file} NAME)
+  list(APPEND payload_lines "assets/fonts/${font}\t${font_file}")
+endforeach()
 list(JOIN payload_lines "\n" payload_text)
 set(payload_manifest ${CMAKE_BINARY_DIR}/payload-files.txt)
 file(GENERATE OUTPUT ${payload_manifest} CONTENT "${payload_text}\n")
@@ -81,7 +87,7 @@ add_custom_command(OUTPUT ${payload_stamp}
           fervandix_app $<TARGET_FILE:fervandix_app> $<TARGET_FILE:Qt6::Core>
           $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
           $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> ${runtime_dlls} ${zlib_dll}
-          ${qt_catalogues} ${asset_paths}
+          ${qt_catalogues} ${asset_paths} ${font_files}
   COMMENT "Staging the payload of VALMO Fervandix.exe in ${payload_dir}"
   VERBATIM)
 add_custom_target(fervandix_payload ALL DEPENDS ${payload_stamp})

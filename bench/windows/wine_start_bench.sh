@@ -41,8 +41,10 @@ measure() {
   wine "$program" &
   local pid=$!
   id=""
+  # Polled every 50 ms: a tight loop of xdotool starts would take a core from Wine.
   while [ -z "$id" ]; do
     id=$(xdotool search --onlyvisible --name '^Предупреждение$' 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] || sleep 0.05
   done
   elapsed=$(($(now_ms) - start))
   xdotool windowfocus --sync "$id"

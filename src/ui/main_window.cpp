@@ -174,6 +174,8 @@ void MainWindow::import_line_list() {
                 std::make_move_iterator(records->end()));
     _drop_results();
     _result_tab()->setEnabled(true);
+    // Many rows at once: the list and the table are refilled once, not row by row.
+    refresh_segment_list(first);
     _show_segment_at(first);
     emit project_changed();
 }

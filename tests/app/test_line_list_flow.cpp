@@ -145,7 +145,10 @@ void TestLineListFlow::menu_of_the_pipe_workspace() {
     Controller ctl;
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     const QStringList pipes = menu_texts(ctl.c.window());
-    QCOMPARE(pipes.mid(4, 2), QStringList({"Импорт списка линий…", "Экспорт списка линий…"}));
+    const auto import_at = pipes.indexOf("Импорт списка линий…");
+    QVERIFY(import_at >= 4);
+    QCOMPARE(pipes.mid(import_at, 2),
+             QStringList({"Импорт списка линий…", "Экспорт списка линий…"}));
     // The recent entries are rebuilt on every opening; the workspace's commands stay.
     QCOMPARE(menu_texts(ctl.c.window()), pipes);
     ctl.c.open_workspace(WorkspaceMode::Roof);

@@ -125,10 +125,12 @@ template <class T> void set(Segment& seg, const InputField<Segment>& f, T value)
     std::visit(
         [&](auto ptr) {
             using M = std::remove_cvref_t<decltype(seg.*ptr)>;
+            // The casts name M, not the type it is, so that a compiler checks them only in the
+            // branch taken for the member (clang checks a cast it can resolve at once).
             if constexpr (std::is_same_v<M, double> && std::is_arithmetic_v<T>)
-                seg.*ptr = static_cast<double>(value);
+                seg.*ptr = static_cast<M>(value);
             else if constexpr (std::is_same_v<M, int> && std::is_arithmetic_v<T>)
-                seg.*ptr = static_cast<int>(value);
+                seg.*ptr = static_cast<M>(value);
             else if constexpr (std::is_same_v<M, bool> && std::is_same_v<T, bool>)
                 seg.*ptr = value;
             else if constexpr (std::is_same_v<M, std::string> && std::is_same_v<T, std::string>)

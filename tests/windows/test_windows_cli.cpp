@@ -243,6 +243,9 @@ void TestWindowsCli::initTestCase() {
     QVERIFY(work_.isValid());
     QVERIFY2(QFileInfo::exists(WINDOWS_CLI), qPrintable(WINDOWS_CLI));
     prefix_ = std::make_unique<wine::Prefix>(work_.filePath(QStringLiteral("prefix")));
+    // The tool draws its PDF report with Qt Gui: it loads Qt's libraries, which the payload
+    // folder holds.
+    prefix_->set_dll_folder(PAYLOAD_DIR);
     QString error;
     QVERIFY2(prefix_->create(error), qPrintable(error));
 }
@@ -440,9 +443,11 @@ void TestWindowsCli::payload_loads_only_what_it_carries() {
     for (const QString& dll : carried) {
         QVERIFY2(used.contains(dll), qPrintable(dll + " is carried but never loaded"));
     }
-    // The command-line tool stands alone.
+    // The command-line tool needs nothing the payload does not carry: since its report draws with
+    // Qt Gui it loads Qt's libraries, everything else is linked in.
     for (const QString& dll : imports_of(WINDOWS_CLI)) {
-        QVERIFY2(is_system_dll(dll), qPrintable("fervandix-cli.exe imports " + dll));
+        QVERIFY2(is_system_dll(dll) || carried.contains(dll),
+                 qPrintable("fervandix-cli.exe imports " + dll));
     }
 }
 

@@ -61,6 +61,9 @@ class Prefix {
         return true;
     }
 
+    // A Unix folder whose DLLs the programs started here find as Windows finds those on PATH.
+    void set_dll_folder(const QString& folder) { dll_folder_ = folder; }
+
     // Without a display unless one is given; the Unix locale carries arguments as UTF-8.
     QProcessEnvironment environment(const QString& display = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,6 +76,11 @@ class Prefix {
         for (const char* name : {"ZEPHYN_ONEFILE_PARENT", "ZEPHYN_ONEFILE_START",
                                  "ZEPHYN_ONEFILE_DIRECTORY", "ZEPHYN_ORIGINAL_ARGV0"}) {
             env.remove(QString::fromLatin1(name));
+        }
+        if (!dll_folder_.isEmpty()) {
+            QString folder = dll_folder_;
+            folder.replace(QLatin1Char('/'), QLatin1Char('\\'));
+            env.insert(QStringLiteral("WINEPATH"), QStringLiteral("Z:") + folder);
         }
         if (display.isEmpty()) {
             env.remove(QStringLiteral("DISPLAY"));
@@ -128,6 +136,7 @@ class Prefix {
 
   private:
     QString folder_;
+    QString dll_folder_;
     QString temp_;
 };
 

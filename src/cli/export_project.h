@@ -19,8 +19,8 @@ struct ExportFile {
 // Every document of a checked project, in writing order (calculation table, pipe specification,
 // questionnaires, roof specification), or the Russian error lines why there are none. Nothing
 // is written here.
-// `left_out` says which pipe segments the calculation table and the specification leave out and
-// why, one Russian line each; the export still succeeds.
+// `left_out` says which pipe segments the calculation table and the "Спецификация" workbook leave
+// out and why, one Russian line each; the export still succeeds.
 struct ProjectExport {
     std::vector<ExportFile> files;
     std::vector<std::string> errors;

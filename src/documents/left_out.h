@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-// The pipe segments that the calculation table and the specification of all segments leave out,
-// and why, so that an export can say so instead of reporting plain success.
+// The pipe segments that the calculation table and the "Спецификация" workbook of all segments
+// leave out, and why, so that an export can say so instead of reporting plain success.
 namespace fervandix::documents {
 
-// Whether a result gives rows in the calculation table and the specification: a cable mark with
-// a rating and at least one section.
+// Whether a result gives rows in the calculation table and the "Спецификация" workbook: a cable
+// mark with a rating and at least one section.
 bool has_document_rows(const models::CalcResult& result);
 
 struct LeftOut {

@@ -135,7 +135,7 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     std::optional<std::vector<std::optional<models::CalcResult>>>
     _calculate_all_or_warn(const QString& title);
 
-    // Exports: the questionnaire, the calculation table and the specification.
+    // Exports: the questionnaire, the calculation table and the "Спецификация" workbook.
     void _export_questionnaire();
     void _export_questionnaire_all();
     void _export_ttr();

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace fervandix::cli {
 
@@ -89,76 +90,73 @@ std::optional<std::string> read_all(const std::string& path, std::istream& in,
     return content;
 }
 
-// export ФАЙЛ --out ПАПКА; the options may come in either order.
-int run_export(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-               std::ostream& err) {
+// A command of the form "NAME ФАЙЛ --out ЦЕЛЬ", the options in either order: the project file's
+// name and text and the target, or nothing after the reason went to `err`. `after_out` and
+// `no_target` are the command's words for a missing target.
+struct FileAndTarget {
+    std::string file;
+    std::string text;
+    std::string target;
+};
+
+std::optional<FileAndTarget> read_file_and_target(const std::vector<std::string>& args,
+                                                  std::istream& in, std::ostream& err,
+                                                  std::string_view after_out,
+                                                  std::string_view no_target) {
+    const std::string& command = args[0];
     std::optional<std::string> file;
-    std::optional<std::string> out_dir;
+    std::optional<std::string> target;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--out" && !out_dir) {
+        if (args[i] == "--out" && !target) {
             if (i + 1 >= args.size()) {
-                err << "export: после --out не указана папка; " << USAGE_HINT << "\n";
-                return EXIT_REFUSED;
+                err << command << ": после --out " << after_out << "; " << USAGE_HINT << "\n";
+                return std::nullopt;
             }
-            out_dir = args[++i];
+            target = args[++i];
         } else if (!file && args[i] != "--out") {
             file = args[i];
         } else {
-            err << "export: лишний аргумент «" << args[i] << "»; " << USAGE_HINT << "\n";
-            return EXIT_REFUSED;
+            err << command << ": лишний аргумент «" << args[i] << "»; " << USAGE_HINT << "\n";
+            return std::nullopt;
         }
     }
     if (!file) {
-        err << "export: не указан файл проекта; " << USAGE_HINT << "\n";
-        return EXIT_REFUSED;
+        err << command << ": не указан файл проекта; " << USAGE_HINT << "\n";
+        return std::nullopt;
     }
-    if (!out_dir || out_dir->empty()) {
-        err << "export: не указана папка для документов (--out ПАПКА); " << USAGE_HINT << "\n";
-        return EXIT_REFUSED;
+    if (!target || target->empty()) {
+        err << command << ": " << no_target << "; " << USAGE_HINT << "\n";
+        return std::nullopt;
     }
     std::string problem;
-    const auto text = read_all(*file, in, problem);
+    auto text = read_all(*file, in, problem);
     if (!text) {
         err << (*file == "-" ? "стандартный ввод" : *file) << ": " << problem << "\n";
-        return EXIT_REFUSED;
+        return std::nullopt;
     }
-    return export_project_text(*text, fileio::path_from_utf8(*out_dir), out, err);
+    return FileAndTarget{std::move(*file), std::move(*text), std::move(*target)};
 }
 
-// report ФАЙЛ --out ОТЧЁТ.pdf; the options may come in either order.
+// export ФАЙЛ --out ПАПКА
+int run_export(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+    const auto given = read_file_and_target(args, in, err, "не указана папка",
+                                            "не указана папка для документов (--out ПАПКА)");
+    if (!given) {
+        return EXIT_REFUSED;
+    }
+    return export_project_text(given->text, fileio::path_from_utf8(given->target), out, err);
+}
+
+// report ФАЙЛ --out ОТЧЁТ.pdf
 int run_report(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                std::ostream& err) {
-    std::optional<std::string> file;
-    std::optional<std::string> pdf;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--out" && !pdf) {
-            if (i + 1 >= args.size()) {
-                err << "report: после --out не указан файл отчёта; " << USAGE_HINT << "\n";
-                return EXIT_REFUSED;
-            }
-            pdf = args[++i];
-        } else if (!file && args[i] != "--out") {
-            file = args[i];
-        } else {
-            err << "report: лишний аргумент «" << args[i] << "»; " << USAGE_HINT << "\n";
-            return EXIT_REFUSED;
-        }
-    }
-    if (!file) {
-        err << "report: не указан файл проекта; " << USAGE_HINT << "\n";
+    const auto given = read_file_and_target(args, in, err, "не указан файл отчёта",
+                                            "не указан файл отчёта (--out ОТЧЁТ.pdf)");
+    if (!given) {
         return EXIT_REFUSED;
     }
-    if (!pdf || pdf->empty()) {
-        err << "report: не указан файл отчёта (--out ОТЧЁТ.pdf); " << USAGE_HINT << "\n";
-        return EXIT_REFUSED;
-    }
-    std::string problem;
-    const auto text = read_all(*file, in, problem);
-    if (!text) {
-        err << (*file == "-" ? "стандартный ввод" : *file) << ": " << problem << "\n";
-        return EXIT_REFUSED;
-    }
-    return report_project_text(*text, *file, *pdf, out, err);
+    return report_project_text(given->text, given->file, given->target, out, err);
 }
 
 // The step names of a trace, wrapped at 80 columns with a two-space indent.

@@ -171,6 +171,14 @@ void ResultPanel::set_pipeline_mode(bool enabled) {
 }
 
 void ResultPanel::rebuild_metrics(const QStringList& keys) {
+    // Showing another segment asks for the same cards again: they are kept and emptied, which
+    // costs nothing like building eight cards anew on every change of a large project.
+    if (keys == _metric_keys && !metrics_labels.empty()) {
+        for (auto& [key, label] : metrics_labels) {
+            label->setText(DASH);
+        }
+        return;
+    }
     clear_layout(metrics_grid);
     metrics_labels.clear();
     metrics_cards.clear();
@@ -181,6 +189,7 @@ void ResultPanel::rebuild_metrics(const QStringList& keys) {
         metrics_labels[key] = value_label;
         metrics_cards[key] = card;
     }
+    _metric_keys = keys;
     scroll_content->adjustSize();
     updateGeometry();
 }
@@ -211,19 +220,17 @@ void ResultPanel::populate_details(const PanelDetails& fields) {
         updateGeometry();
         return;
     }
-    for (const auto& [label_text, value_text] : fields) {
-        auto* row = new QWidget(details_container);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 1, 0, 1);
-        layout->setSpacing(12);
-        auto* label = new QLabel(label_text, row);
-        label->setStyleSheet(QStringLiteral("font-size: 13px; color: #7F8C8D; font-weight: 500;"));
-        auto* value = new QLabel(value_text, row);
-        value->setWordWrap(true);
-        value->setStyleSheet(QStringLiteral("font-size: 13px; color: #2C3E50;"));
-        layout->addWidget(label, 0);
-        layout->addWidget(value, 1);
-        details_layout->addWidget(row);
+    // Rows are kept between segments and only their texts change; a segment with more detail
+    // rows than any before it adds the missing ones.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i == _detail_rows.size()) {
+            _detail_rows.push_back(_create_detail_row());
+        }
+        const DetailRow& row = _detail_rows[i];
+        row.label->setText(fields[i].first);
+        row.value->setText(fields[i].second);
+        details_layout->addWidget(row.row);
+        row.row->show();
     }
     details_container->show();
     details_container->adjustSize();
@@ -231,8 +238,30 @@ void ResultPanel::populate_details(const PanelDetails& fields) {
     updateGeometry();
 }
 
+ResultPanel::DetailRow ResultPanel::_create_detail_row() {
+    auto* row = new QWidget(details_container);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 1, 0, 1);
+    layout->setSpacing(12);
+    auto* label = new QLabel(row);
+    label->setStyleSheet(QStringLiteral("font-size: 13px; color: #7F8C8D; font-weight: 500;"));
+    auto* value = new QLabel(row);
+    value->setWordWrap(true);
+    value->setStyleSheet(QStringLiteral("font-size: 13px; color: #2C3E50;"));
+    layout->addWidget(label, 0);
+    layout->addWidget(value, 1);
+    return {row, label, value};
+}
+
 void ResultPanel::_clear_details() {
-    clear_layout(details_layout);
+    // The rows leave the layout and hide; they stay for the next segment's details.
+    while (details_layout->count() > 0) {
+        QLayoutItem* item = details_layout->takeAt(0);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+        }
+        delete item;
+    }
 }
 
 void ResultPanel::set_title(const QString& title) {

@@ -82,7 +82,8 @@ class ResultPanel : public QGroupBox {
 
     // Rebuilds the cards for the pipe (true) or roof set and removes the detail rows.
     void set_pipeline_mode(bool enabled);
-    // Replaces every card by one per key, in order, two per row; each card starts at "—".
+    // One card per key, in order, two per row; each card starts at "—". The same keys as
+    // before keep their cards.
     void rebuild_metrics(const QStringList& keys);
     // Fills the cards on show and the optimisation note.
     void update_metrics(const PanelMetrics& metrics);
@@ -107,9 +108,19 @@ class ResultPanel : public QGroupBox {
     QVBoxLayout* details_layout = nullptr;
 
   private:
+    struct DetailRow {
+        QWidget* row;
+        QLabel* label;
+        QLabel* value;
+    };
+
     void _setup_ui();
     std::pair<QWidget*, QLabel*> _create_metric_card(const QString& title);
+    DetailRow _create_detail_row();
     void _clear_details();
+
+    QStringList _metric_keys;
+    std::vector<DetailRow> _detail_rows;
 };
 
 namespace fervandix::ui {

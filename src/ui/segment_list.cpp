@@ -45,6 +45,12 @@ class KeyedList final : public QListWidget {
     SegmentList* _owner;
 };
 
+QListWidgetItem* name_item(const QString& name) {
+    auto* item = new QListWidgetItem(name);
+    item->setToolTip(name);
+    return item;
+}
+
 } // namespace
 
 SegmentList::SegmentList(QWidget* parent) : QWidget(parent) {
@@ -57,6 +63,10 @@ void SegmentList::setup_ui() {
 
     list_widget = new KeyedList(this, this);
     list_widget->setMaximumWidth(380);
+    // Every row is one line of the same font. Without this the view lays out the text of every
+    // name again after each inserted or removed row, which at thousands of rows is most of the
+    // cost of a change. A name longer than the list is elided; its tooltip gives it whole.
+    list_widget->setUniformItemSizes(true);
     connect(list_widget, &QListWidget::itemClicked, this, &SegmentList::on_item_clicked);
     layout->addWidget(list_widget, 1);
 
@@ -79,7 +89,9 @@ void SegmentList::setup_ui() {
 
 void SegmentList::update_list(const QStringList& names) {
     list_widget->clear();
-    list_widget->addItems(names);
+    for (const QString& name : names) {
+        list_widget->addItem(name_item(name));
+    }
     if (!names.isEmpty()) {
         list_widget->setCurrentRow(0);
     }
@@ -89,7 +101,7 @@ bool SegmentList::insert_name(int index, const QString& name) {
     if (index < 0 || index > list_widget->count()) {
         return false;
     }
-    list_widget->insertItem(index, name);
+    list_widget->insertItem(index, name_item(name));
     return true;
 }
 
@@ -99,6 +111,7 @@ bool SegmentList::set_name(int index, const QString& name) {
         return false;
     }
     item->setText(name);
+    item->setToolTip(name);
     return true;
 }
 

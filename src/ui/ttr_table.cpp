@@ -8,7 +8,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fervandix::ui {
 
@@ -41,6 +44,15 @@ int TTRGrid::columnCount() const {
 
 int TTRGrid::currentRow() const {
     return currentIndex().row();
+}
+
+QSize TTRGrid::minimumSizeHint() const {
+    QSize hint = QTableView::minimumSizeHint();
+    const int rows = horizontalHeader()->sizeHint().height() +
+                     MIN_VISIBLE_ROWS * verticalHeader()->defaultSectionSize() +
+                     horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+    hint.setHeight(std::max(hint.height(), rows));
+    return hint;
 }
 
 void TTRGrid::setRowCount(int rows) {

@@ -34,6 +34,12 @@ class TTRGrid : public QTableView {
     // leaves the table as it is; kept for callers that empty the grid this way.
     void setRowCount(int rows);
 
+    // Rows kept in sight however small the window: a screen too low for the result page
+    // scrolls the page rather than squeeze the grid down to its header.
+    static constexpr int MIN_VISIBLE_ROWS = 5;
+    // Room for the header, MIN_VISIBLE_ROWS rows and the horizontal scroll bar.
+    QSize minimumSizeHint() const override;
+
   signals:
     void selection_changed();
 

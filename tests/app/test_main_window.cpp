@@ -13,10 +13,13 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -34,6 +37,7 @@ using fervandix::ui::ExtraParamsPage;
 using fervandix::ui::MainWindow;
 using fervandix::ui::SizesPage;
 using fervandix::ui::TemperaturePage;
+using fervandix::ui::TTRGrid;
 using fervandix::ui::TTRTable;
 
 namespace {
@@ -125,6 +129,7 @@ class TestMainWindow : public QObject {
     void table_and_list_follow_each_other();
     void back_to_result_focuses_name();
     void back_to_start_and_centring();
+    void small_screen_scrolls_the_result_page();
     void clear_buttons_restore_the_start_values();
     void export_choice_data();
     void export_choice();
@@ -585,6 +590,30 @@ void TestMainWindow::back_to_start_and_centring() {
     w.window.move(3, 3);
     w.window.show();
     QVERIFY((w.window.frameGeometry().center() - centre).manhattanLength() <= 2);
+}
+
+// A window lower than the result page, as on a laptop screen: the page scrolls, and the
+// calculation table keeps its header and five rows in sight instead of being squeezed to its
+// header.
+void TestMainWindow::small_screen_scrolls_the_result_page() {
+    Workspace w;
+    for (int i = 1; i <= 8; ++i)
+        add_via_pages(w, QString("Линия %1").arg(i));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QCOMPARE(w.stack->currentIndex(), 3);
+    w.window.setMinimumSize(600, 400);
+    w.window.resize(1100, 560);
+    QTRY_COMPARE(w.window.height(), 560);
+
+    QTableView* grid = w.ttr_table->table;
+    QVERIFY(grid->model()->rowCount() > TTRGrid::MIN_VISIBLE_ROWS);
+    const int rows = TTRGrid::MIN_VISIBLE_ROWS * grid->verticalHeader()->defaultSectionSize();
+    QVERIFY2(grid->viewport()->height() >= rows,
+             qPrintable(QString("%1 px for the rows").arg(grid->viewport()->height())));
+    auto* scroll = qobject_cast<QScrollArea*>(w.stack->currentWidget());
+    QVERIFY(scroll != nullptr);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
 }
 
 // "Очистить" on each page brings back what a fresh page shows, the same start values a fresh

@@ -17,7 +17,7 @@ namespace fervandix::ui {
 namespace {
 
 constexpr int HEIGHT = 350;
-constexpr int RECENT_ROW = 24;
+constexpr int RECENT_ROW = 28;
 
 } // namespace
 
@@ -82,15 +82,26 @@ StartDialog::StartDialog(const QStringList& recent, QWidget* parent) : QDialog(p
         layout->addWidget(caption);
         recent_list = new QListWidget(this);
         recent_list->setObjectName(QStringLiteral("recent_projects"));
+        // The file's name, then its folder: two projects of the same name stay apart. A long
+        // folder loses its middle; the tooltip has the whole path.
+        recent_list->setTextElideMode(Qt::ElideMiddle);
+        recent_list->setStyleSheet(QStringLiteral("QListWidget { font-size: 13px; }"));
         for (const QString& path : recent) {
-            auto* item = new QListWidgetItem(QFileInfo(path).fileName(), recent_list);
+            const QFileInfo file(path);
+            auto* item = new QListWidgetItem(file.fileName() + QStringLiteral(" — ") +
+                                                 QDir::toNativeSeparators(file.path()),
+                                             recent_list);
             item->setData(Qt::UserRole, path);
             item->setToolTip(QDir::toNativeSeparators(path));
+            item->setSizeHint(QSize(0, RECENT_ROW));
         }
         recent_list->setFixedHeight(RECENT_ROW * int(recent.size()) + 6);
-        connect(recent_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        // A click opens a recent project, as Enter does; it reads as a list of links.
+        const auto open_item = [this](QListWidgetItem* item) {
             _choose_project(item->data(Qt::UserRole).toString());
-        });
+        };
+        connect(recent_list, &QListWidget::itemActivated, this, open_item);
+        connect(recent_list, &QListWidget::itemClicked, this, open_item);
         layout->addWidget(recent_list);
     }
 

@@ -3,6 +3,7 @@
 #include "ui/resources.h"
 #include "ui/start_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -133,6 +134,8 @@ void TestDialogs::start_outcome_data() {
                                      << "";
     QTest::newRow("Enter on a recent project") << "recent" << int(QDialog::Accepted) << ""
                                                << "/work/б/Второй.fervandix";
+    QTest::newRow("click on a recent project") << "click" << int(QDialog::Accepted) << ""
+                                               << "/work/б/Второй.fervandix";
 }
 
 void TestDialogs::start_outcome() {
@@ -142,7 +145,8 @@ void TestDialogs::start_outcome() {
     StartDialog dialog({"/work/а/Первый.fervandix", "/work/б/Второй.fervandix"});
     QVERIFY(!dialog.result_mode().has_value());
     QCOMPARE(dialog.recent_list->count(), 2);
-    QCOMPARE(dialog.recent_list->item(0)->text(), QString("Первый.fervandix"));
+    QCOMPARE(dialog.recent_list->item(0)->text(),
+             QDir::toNativeSeparators(QString("Первый.fervandix — /work/а")));
     const int result = exec_with(dialog, [&dialog, action](QDialog& d) {
         if (action == "open") {
             dialog.btn_open->click();
@@ -150,6 +154,10 @@ void TestDialogs::start_outcome() {
             dialog.recent_list->setFocus();
             dialog.recent_list->setCurrentRow(1);
             QTest::keyClick(dialog.recent_list, Qt::Key_Return);
+        } else if (action == "click") {
+            QListWidget* list = dialog.recent_list;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1)).center());
         } else if (action == "pipes") {
             dialog.btn_pipes->click();
         } else if (action == "roof") {

@@ -201,6 +201,14 @@ std::vector<QWidget*> MainWindow::_enter_fields() const {
     return {_page_extra->drains_spin};
 }
 
+namespace {
+
+// Heights of the result page's upper part: the segment list beside the result and its buttons.
+constexpr int UPPER_HEIGHT = 380;
+constexpr int UPPER_MIN_HEIGHT = 250;
+
+} // namespace
+
 QWidget* MainWindow::_create_result_page() {
     auto* page = new QWidget(this);
     auto* page_layout = new QVBoxLayout(page);
@@ -210,19 +218,25 @@ QWidget* MainWindow::_create_result_page() {
     auto* upper = new QWidget(_splitter);
     auto* upper_layout = new QHBoxLayout(upper);
     upper_layout->setContentsMargins(0, 0, 0, 0);
-    upper->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The list and the result keep their full height where the window has room; in a low
+    // window they give way first, down to a few names and a card row or two (the result
+    // scrolls), before the page itself has to scroll.
+    upper->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    upper->setMaximumHeight(UPPER_HEIGHT);
 
     auto* left = new QWidget(upper);
     auto* left_layout = new QVBoxLayout(left);
     left_layout->addWidget(_make_list_title(left));
     SegmentList* list = _make_segment_list(left);
-    list->setFixedHeight(316);
-    left_layout->addWidget(list);
+    list->setMinimumHeight(UPPER_MIN_HEIGHT - 64);
+    list->setMaximumHeight(UPPER_HEIGHT - 64);
+    left_layout->addWidget(list, 1);
     left_layout->addStretch();
     upper_layout->addWidget(left, 0);
 
     auto* right = new QWidget(upper);
-    right->setFixedHeight(380);
+    right->setMinimumHeight(UPPER_MIN_HEIGHT);
+    right->setMaximumHeight(UPPER_HEIGHT);
     auto* right_layout = new QVBoxLayout(right);
     right_layout->addWidget(_make_result_area(right), 1);
     // Two rows under the result: how it was obtained and the cable's power curve, then the
@@ -257,7 +271,7 @@ QWidget* MainWindow::_create_result_page() {
 
     _splitter->addWidget(upper);
     _splitter->addWidget(_ttr_table);
-    _splitter->setSizes({300, 300});
+    _splitter->setSizes({UPPER_HEIGHT, 300});
     _splitter->setStretchFactor(0, 0);
     _splitter->setStretchFactor(1, 1);
     return page;

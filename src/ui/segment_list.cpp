@@ -3,9 +3,11 @@
 #include "utils/number_format.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <string>
@@ -27,6 +29,22 @@ class KeyedList final : public QListWidget {
     KeyedList(SegmentList* owner, QWidget* parent) : QListWidget(parent), _owner(owner) {}
 
   protected:
+    // A name too long for the list is elided; hovering over it shows the whole name.
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = indexAt(help->pos());
+            if (index.isValid()) {
+                QToolTip::showText(help->globalPos(), index.data().toString(), viewport(),
+                                   visualRect(index));
+            } else {
+                QToolTip::hideText();
+            }
+            return true;
+        }
+        return QListWidget::viewportEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
             _owner->on_delete_clicked();
@@ -45,12 +63,6 @@ class KeyedList final : public QListWidget {
     SegmentList* _owner;
 };
 
-QListWidgetItem* name_item(const QString& name) {
-    auto* item = new QListWidgetItem(name);
-    item->setToolTip(name);
-    return item;
-}
-
 } // namespace
 
 SegmentList::SegmentList(QWidget* parent) : QWidget(parent) {
@@ -65,7 +77,7 @@ void SegmentList::setup_ui() {
     list_widget->setMaximumWidth(380);
     // Every row is one line of the same font. Without this the view lays out the text of every
     // name again after each inserted or removed row, which at thousands of rows is most of the
-    // cost of a change. A name longer than the list is elided; its tooltip gives it whole.
+    // cost of a change. A name longer than the list is elided.
     list_widget->setUniformItemSizes(true);
     connect(list_widget, &QListWidget::itemClicked, this, &SegmentList::on_item_clicked);
     layout->addWidget(list_widget, 1);
@@ -89,9 +101,7 @@ void SegmentList::setup_ui() {
 
 void SegmentList::update_list(const QStringList& names) {
     list_widget->clear();
-    for (const QString& name : names) {
-        list_widget->addItem(name_item(name));
-    }
+    list_widget->addItems(names);
     if (!names.isEmpty()) {
         list_widget->setCurrentRow(0);
     }
@@ -101,7 +111,7 @@ bool SegmentList::insert_name(int index, const QString& name) {
     if (index < 0 || index > list_widget->count()) {
         return false;
     }
-    list_widget->insertItem(index, name_item(name));
+    list_widget->insertItem(index, name);
     return true;
 }
 
@@ -111,7 +121,6 @@ bool SegmentList::set_name(int index, const QString& name) {
         return false;
     }
     item->setText(name);
-    item->setToolTip(name);
     return true;
 }
 

@@ -128,8 +128,12 @@ void build_add(bool with_file) {
     if (!edit)
         return;
     // Renames the first segment on its page, goes on to the next page (which writes the page into
-    // the segment) and saves the project with the edit still under way.
+    // the segment) and saves the project with the edit still under way. It waits for the test to
+    // have read the first autosave (a file "go" in its working folder); otherwise both writes may
+    // be over before the test looks.
     steps.push_back([] {
+        if (!QFile::exists(QStringLiteral("go")))
+            return false;
         QMainWindow* window = visible_workspace();
         window->findChild<QListWidget*>()->setCurrentRow(0);
         button(window, QStringLiteral("Редактировать"))->click();
@@ -454,6 +458,7 @@ void TestRecovery::edit_under_way_is_not_autosaved() {
                    : QDateTime();
     };
     const QDateTime before = time_of();
+    QVERIFY(QFile(home.dir.path() + "/go").open(QIODevice::WriteOnly));
     QCOMPARE(wait_line(*p, "saved ", seen), QString("saved unsaved"));
     // The save with the edit under way writes the autosave once more, without the edit.
     QDeadlineTimer deadline(20000);

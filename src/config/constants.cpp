@@ -510,6 +510,10 @@ QPushButton:hover {
 QPushButton:pressed {
     background-color: #6B030E;
 }
+QPushButton:disabled {
+    color: #F5F5F5;
+    background-color: #C8BFC0;
+}
 )QSS";
 
 } // namespace fervandix::config

@@ -64,6 +64,14 @@ QPen line_pen(const QPainter& painter, const ChartLine& line, std::size_t other_
     return pen;
 }
 
+// A power per metre as one unbreakable word: a wrapped legend row never leaves "Вт/м" (or the
+// thousands of a large value) alone on a line.
+QString power_text(double watts_per_metre) {
+    QString text = qs(numfmt::fixed_grouped(watts_per_metre, 2)) + QStringLiteral(" Вт/м");
+    text.replace(QLatin1Char(' '), QChar(0x00A0));
+    return text;
+}
+
 } // namespace
 
 QRectF chart_plot_rect(const QRectF& area, double em) {
@@ -216,8 +224,7 @@ ChartFrame paint_power_chart(QPainter& painter, const QRectF& area, const PowerC
     painter.setPen(QPen(INK, points(painter, 0.8)));
     painter.setBrush(INK);
     painter.drawEllipse(need, dot, dot);
-    const QString need_text =
-        qs(numfmt::fixed_grouped(chart.requirement.p, 2)) + QStringLiteral(" Вт/м");
+    const QString need_text = power_text(chart.requirement.p);
     // The value beside the point, on a light ground so the lines under it do not cut it.
     painter.setFont(bold);
     const QFontMetricsF bold_fm(bold, painter.device());
@@ -281,9 +288,8 @@ ChartFrame paint_power_chart(QPainter& painter, const QRectF& area, const PowerC
     painter.drawEllipse(QPointF(lx + swatch / 2, mid), dot, dot);
     if (chart.rated) {
         painter.setPen(INK);
-        mid = legend_row(QStringLiteral("номинал при t треб.: ") +
-                             qs(numfmt::fixed_grouped(chart.rated->p, 2)) + QStringLiteral(" Вт/м"),
-                         font);
+        mid =
+            legend_row(QStringLiteral("номинал при t треб.: ") + power_text(chart.rated->p), font);
         painter.setPen(QPen(ACCENT, points(painter, 1.2)));
         painter.setBrush(Qt::white);
         painter.drawEllipse(QPointF(lx + swatch / 2, mid), dot, dot);

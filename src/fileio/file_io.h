@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cassert>
+#include "fileio/outcome.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 
 // The program's one way to the disk: whole files read under a size limit, files replaced so that
 // a failed write never leaves a half-written file behind, UTF-8 paths on every platform, and the
@@ -49,53 +48,9 @@ std::string reason(const Error& error);
 // The whole sentence: "не удалось записать файл «/home/a/ТТР.xlsx»: на диске нет места".
 std::string message(const Error& error);
 
-// A value or the reason there is none.
-template <class T> class [[nodiscard]] Result {
-  public:
-    Result(T value) : _state(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : _state(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return _state.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & {
-        assert(ok());
-        return std::get<0>(_state);
-    }
-    const T& value() const& {
-        assert(ok());
-        return std::get<0>(_state);
-    }
-    T&& value() && {
-        assert(ok());
-        return std::get<0>(std::move(_state));
-    }
-    const Error& error() const {
-        assert(!ok());
-        return std::get<1>(_state);
-    }
-
-  private:
-    std::variant<T, Error> _state;
-};
-
-// Success, or the reason of the failure.
-class [[nodiscard]] Status {
-  public:
-    Status() = default;
-    Status(Error error) : _error(std::move(error)), _failed(true) {}
-
-    bool ok() const { return !_failed; }
-    explicit operator bool() const { return ok(); }
-    const Error& error() const {
-        assert(_failed);
-        return _error;
-    }
-
-  private:
-    Error _error;
-    bool _failed = false;
-};
+// A value or the reason there is none; success or the reason of the failure.
+template <class T> using Result = BasicResult<T, Error>;
+using Status = BasicStatus<Error>;
 
 // UTF-8 text <-> path. On Windows the path holds UTF-16, so non-Latin names reach the wide file
 // functions intact; text that is not valid UTF-8 gives replacement characters, never a throw.

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace fervandix::ui {
 
 double PanelValue::number() const {
@@ -265,7 +267,38 @@ void ResultPanel::_clear_details() {
 }
 
 void ResultPanel::set_title(const QString& title) {
-    setTitle(QStringLiteral("Результат по участку: ") + title);
+    _full_title = QStringLiteral("Результат по участку: ") + title;
+    _fit_title();
+}
+
+QString ResultPanel::full_title() const {
+    return _full_title.isEmpty() ? title() : _full_title;
+}
+
+QSize ResultPanel::minimumSizeHint() const {
+    // As wide as the content needs; a group box would also make room for its whole title.
+    QSize hint = QWidget::minimumSizeHint();
+    hint.setHeight(QGroupBox::minimumSizeHint().height());
+    return hint;
+}
+
+void ResultPanel::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    _fit_title();
+}
+
+void ResultPanel::_fit_title() {
+    if (_full_title.isEmpty()) {
+        return;
+    }
+    // Room for the title: the frame's width less its padding on both sides and the rounded
+    // corner it starts after.
+    const int room = std::max(0, width() - TITLE_MARGIN);
+    const QString shown = fontMetrics().elidedText(_full_title, Qt::ElideRight, room);
+    if (shown != title()) {
+        setTitle(shown);
+    }
+    setToolTip(shown == _full_title ? QString() : _full_title);
 }
 
 QString ResultPanel::_fmt_w(const PanelValue& value) {

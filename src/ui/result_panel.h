@@ -89,8 +89,13 @@ class ResultPanel : public QGroupBox {
     void update_metrics(const PanelMetrics& metrics);
     // Replaces the detail rows; an empty list hides the detail area.
     void populate_details(const PanelDetails& fields);
-    // "Результат по участку: " followed by `title`.
+    // "Результат по участку: " followed by `title`. A title wider than the panel is shown
+    // shortened with "…" (the whole title in the tooltip) rather than widen the panel.
     void set_title(const QString& title);
+    // The title as set, whole; title() is what is shown.
+    QString full_title() const;
+
+    QSize minimumSizeHint() const override;
 
     static QString _fmt_w(const PanelValue& value);
     static QString _fmt_wpm(const PanelValue& value);
@@ -107,7 +112,13 @@ class ResultPanel : public QGroupBox {
     QWidget* details_container = nullptr;
     QVBoxLayout* details_layout = nullptr;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // The title's padding, its indent after the rounded corner and a little air.
+    static constexpr int TITLE_MARGIN = 48;
+
     struct DetailRow {
         QWidget* row;
         QLabel* label;
@@ -119,6 +130,9 @@ class ResultPanel : public QGroupBox {
     DetailRow _create_detail_row();
     void _clear_details();
 
+    void _fit_title();
+
+    QString _full_title;
     QStringList _metric_keys;
     std::vector<DetailRow> _detail_rows;
 };

@@ -98,7 +98,7 @@ int selected_table_segment(const Workspace& w) {
 }
 
 QString panel_title(const Workspace& w) {
-    return w.result_panel->title();
+    return w.result_panel->full_title();
 }
 
 Calculated<CalcResult> refuse(const Segment&) {

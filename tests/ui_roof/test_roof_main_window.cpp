@@ -155,7 +155,7 @@ QStringList list_items(const Workspace& w) {
 }
 
 QString panel_title(const Workspace& w) {
-    return w.result_panel->title();
+    return w.result_panel->full_title();
 }
 
 QString card(const Workspace& w, const char* key) {

@@ -25,6 +25,7 @@ class TestResultPanel : public QObject {
     void mode_switch_resets_cards_and_details();
     void details_rows_and_hiding();
     void title_and_own_style();
+    void long_title_is_shortened_not_widened();
 };
 
 namespace {
@@ -232,6 +233,30 @@ void TestResultPanel::details_rows_and_hiding() {
     panel.populate_details({{"Кабель", "33ТЛКЛ2-ВТ"}});
     QCOMPARE(panel.details_layout->count(), 1);
     QVERIFY(!panel.details_container->isHidden());
+}
+
+// A long segment name shortens the shown title to the panel's width and never widens the panel,
+// which would push the second column of cards out of sight.
+void TestResultPanel::long_title_is_shortened_not_widened() {
+    ResultPanel panel;
+    panel.set_title("Участок 1");
+    const int narrow = panel.minimumSizeHint().width();
+    const QString name = "Линия подачи горячей воды от котельной до корпуса 3 вдоль эстакады";
+    panel.set_title(name);
+    QCOMPARE(panel.minimumSizeHint().width(), narrow);
+    QCOMPARE(panel.full_title(), "Результат по участку: " + name);
+
+    panel.resize(360, 300);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY2(panel.title().endsWith(QChar(0x2026)), qPrintable(panel.title()));
+    QVERIFY(panel.fontMetrics().horizontalAdvance(panel.title()) < panel.width());
+    QCOMPARE(panel.toolTip(), panel.full_title());
+
+    // Wide enough again: the whole title, no tooltip.
+    panel.resize(1400, 300);
+    QTRY_COMPARE(panel.title(), panel.full_title());
+    QVERIFY(panel.toolTip().isEmpty());
 }
 
 void TestResultPanel::title_and_own_style() {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -63,6 +64,19 @@ class KeyedList final : public QListWidget {
     SegmentList* _owner;
 };
 
+// Rows as wide as the list whatever their names: a long name is elided at the list's edge rather
+// than widen every row (with one row size for all, the last name would set the width).
+class NameDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(0);
+        return size;
+    }
+};
+
 } // namespace
 
 SegmentList::SegmentList(QWidget* parent) : QWidget(parent) {
@@ -79,6 +93,7 @@ void SegmentList::setup_ui() {
     // name again after each inserted or removed row, which at thousands of rows is most of the
     // cost of a change. A name longer than the list is elided.
     list_widget->setUniformItemSizes(true);
+    list_widget->setItemDelegate(new NameDelegate(list_widget));
     connect(list_widget, &QListWidget::itemClicked, this, &SegmentList::on_item_clicked);
     layout->addWidget(list_widget, 1);
 

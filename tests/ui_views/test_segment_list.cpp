@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
@@ -28,6 +29,7 @@ class TestSegmentList : public QObject {
     void bad_rows_change_nothing();
     void tip_shows_at_once_and_hides_on_leave();
     void tip_needs_text_and_qt_delay_is_swallowed();
+    void long_name_is_elided_and_whole_on_hover();
 };
 
 namespace {
@@ -274,6 +276,26 @@ void TestSegmentList::tip_needs_text_and_qt_delay_is_swallowed() {
     QVERIFY(QApplication::sendEvent(button, &help));
     QVERIFY(help.isAccepted());
     QVERIFY(!QToolTip::isVisible());
+}
+
+// Rows share one size, so a name wider than the list is elided rather than scrolled to; hovering
+// over a row shows its whole name.
+void TestSegmentList::long_name_is_elided_and_whole_on_hover() {
+    const QString name = "Линия подачи горячей воды от котельной до корпуса 3 вдоль эстакады";
+    SegmentList list;
+    list.update_list({"А", name});
+    list.resize(220, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QListWidget* rows = list.list_widget;
+    const QRect row = rows->visualItemRect(rows->item(1));
+    QVERIFY(row.width() <= rows->viewport()->width());
+    QCOMPARE(rows->horizontalScrollBar()->maximum(), 0);
+
+    QHelpEvent help(QEvent::ToolTip, row.center(), rows->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(rows->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), name);
 }
 
 QTEST_MAIN(TestSegmentList)

@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/resources.h"
 #include "ui/start_dialog.h"
+#include "ui/wait_cursor.h"
 #include "ui/window_placement.h"
 #include "utils/resource_utils.h"
 
@@ -568,9 +569,9 @@ bool AppController::write_report() {
     info.project_name = _session.display_name();
     info.file = _session.path().isEmpty() ? QString() : QDir::toNativeSeparators(_session.path());
     info.date = QDate::currentDate();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor busy;
     const report::ReportOutcome outcome = report::write_report(project, info, path);
-    QGuiApplication::restoreOverrideCursor();
+    busy.release();
     if (!outcome.ok()) {
         _prompts->warning(_window, QStringLiteral("Ошибка сохранения"), outcome.error);
         return false;

@@ -4,6 +4,7 @@
 #include "exporters/prompts.h"
 #include "linelist/list_export.h"
 #include "ui/line_list_dialog.h"
+#include "ui/wait_cursor.h"
 #include "ui/workspace_texts.h"
 
 #include <QDir>
@@ -30,13 +31,17 @@ ask_line_list_import(exporters::Prompts& prompts, QWidget* parent,
     if (path.isEmpty())
         return std::nullopt;
     folder = QFileInfo(path).absolutePath();
+    // Reading and checking thousands of rows takes a moment.
+    WaitCursor busy;
     auto loaded = load_line_list(path);
     if (!loaded) {
+        busy.release();
         prompts.warning(parent, line_list_import_title(),
                         QString::fromStdString(loaded.error().message));
         return std::nullopt;
     }
     LineListDialog dialog(std::move(loaded).value(), project_names, room, parent);
+    busy.release();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.records();

@@ -11,6 +11,7 @@
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
 #include "ui/ttr_table.h"
+#include "ui/wait_cursor.h"
 #include "ui/workspace_texts.h"
 #include "utils/number_format.h"
 #include "utils/text_utils.h"
@@ -776,6 +777,7 @@ void MainWindow::refresh_ttr_table() {
         _ttr_table->row_to_segment.clear();
         return;
     }
+    WaitCursor busy;
     std::vector<models::CalcResult> results;
     results.reserve(segments().size());
     QStringList refused;
@@ -791,6 +793,7 @@ void MainWindow::refresh_ttr_table() {
     if (row >= 0 && static_cast<std::size_t>(row) < segments().size()) {
         _select_ttr_row_for_segment(row);
     }
+    busy.release();
     _warn_refused(refused);
 }
 

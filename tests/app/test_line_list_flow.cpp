@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -268,7 +269,10 @@ void TestLineListFlow::nothing_changes_without_import() {
     if (choose)
         ctl.ui->paths << write(list, "plant.csv");
     QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
+    // Reading the list shows a wait cursor; it is gone by the time the preview or a box asks.
+    bool busy_in_preview = false;
     PreviewAnswer preview([&](ui::LineListDialog& dialog) {
+        busy_in_preview = QGuiApplication::overrideCursor() != nullptr;
         if (answer == "Отмена")
             dialog.cancel_button->click();
         else if (answer == "Escape")
@@ -277,6 +281,8 @@ void TestLineListFlow::nothing_changes_without_import() {
     ctl.action("action_import_line_list")->trigger();
 
     QCOMPARE(preview.seen, !answer.isEmpty());
+    QVERIFY(!busy_in_preview);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     QCOMPARE(w->segments(), before);
     QCOMPARE(changes.count(), 0);
     QVERIFY(!ctl.c.session().is_modified());
@@ -285,6 +291,7 @@ void TestLineListFlow::nothing_changes_without_import() {
     } else {
         QCOMPARE(ctl.ui->titles(), IMPORT_TITLE);
         QVERIFY2(ctl.ui->last_box().text.contains(warning), qPrintable(ctl.ui->last_box().text));
+        QVERIFY(!ctl.ui->last_box().wait_cursor);
     }
 }
 

@@ -138,6 +138,7 @@ class TestMainWindow : public QObject {
     void single_export_remembers_folder();
     void questionnaires_into_folder();
     void refused_calculation_is_reported();
+    void refill_warns_without_a_wait_cursor();
     void uninsulated_segment_shows_no_heat_loss();
     void all_segment_exports_name_the_left_out_data();
     void enter_presses_the_main_button_data();
@@ -851,6 +852,20 @@ void TestMainWindow::refused_calculation_is_reported() {
     w.btn_download_spec->click();
     QCOMPARE(boxes.titles(), QString("Экспорт спецификации"));
     QCOMPARE(boxes.count("save"), 0);
+}
+
+// Filling the table of a whole list shows a wait cursor, gone before it names the segments
+// without a solution: a box under a wait cursor looks as if it could not be answered yet.
+void TestMainWindow::refill_warns_without_a_wait_cursor() {
+    Workspace w;
+    w.window.set_calculation(refuse);
+    w.list = {fervandix::models::default_segment("A"), fervandix::models::default_segment("B")};
+    w.window.show_list_from_start();
+    FakePrompts& boxes = *w.prompts;
+    QVERIFY(boxes.count("warning") > 0);
+    for (const auto& call : boxes.calls)
+        QVERIFY2(!call.wait_cursor, qPrintable(call.title));
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "exporters/prompts.h"
 
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -28,6 +29,7 @@ class FakePrompts : public fervandix::exporters::Prompts {
         QString suffix; // default suffix of a save dialog
         QWidget* parent = nullptr;
         bool parent_shown = false; // the parent was on the screen when the box came
+        bool wait_cursor = false;  // a wait cursor stood over the box
     };
 
     QStringList answers;
@@ -52,6 +54,7 @@ class FakePrompts : public fervandix::exporters::Prompts {
         call.icon = question.icon;
         call.parent = parent;
         call.parent_shown = parent != nullptr && parent->isVisible();
+        call.wait_cursor = QGuiApplication::overrideCursor() != nullptr;
         for (const Button& button : question.buttons)
             call.buttons << button.text;
         call.default_button = call.buttons.value(question.default_button);
@@ -114,6 +117,7 @@ class FakePrompts : public fervandix::exporters::Prompts {
         call.text = text;
         call.icon = icon;
         call.parent = parent;
+        call.wait_cursor = QGuiApplication::overrideCursor() != nullptr;
         calls.push_back(call);
     }
 

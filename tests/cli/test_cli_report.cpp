@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 struct Run {
@@ -87,8 +89,14 @@ void TestCliReport::example_project() {
     QCOMPARE(files, (QStringList{"Склад.json", "отчёт.pdf"}));
     QVERIFY(read_bytes(cwd.filePath("отчёт.pdf")).startsWith("%PDF-"));
 
-    const QString text =
+    // The font joins "fi", "fl", "ff" into one glyph, which comes back as one character; the
+    // random folder name may hold such a pair.
+    QString text =
         tool_output("pdftotext", {"-layout", cwd.filePath("отчёт.pdf"), "-"}).simplified();
+    for (const auto& [ligature, letters] :
+         {std::pair{0xFB00, "ff"}, std::pair{0xFB01, "fi"}, std::pair{0xFB02, "fl"},
+          std::pair{0xFB03, "ffi"}, std::pair{0xFB04, "ffl"}})
+        text.replace(QChar(ligature), QLatin1String(letters));
     const QString pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                               .match(tool_output("pdfinfo", {cwd.filePath("отчёт.pdf")}))
                               .captured(1);

@@ -27,9 +27,10 @@ bool AppController::_offer_recovery() {
         for (const RecoverableAutosave& entry : scan.found) {
             items.push_back({entry.project_name(), entry.info.time, entry.segment_count()});
         }
-        RecoveryDialog dialog(std::move(items), [&scan](int index) {
-            remove_autosave(scan.found[static_cast<std::size_t>(index)]);
-        });
+        RecoveryDialog dialog(
+            std::move(items),
+            [&scan](int index) { remove_autosave(scan.found[static_cast<std::size_t>(index)]); },
+            *_prompts);
         if (_exec_dialog(dialog) == QDialog::Accepted && dialog.chosen() >= 0) {
             chosen = std::move(scan.found[static_cast<std::size_t>(dialog.chosen())]);
         }

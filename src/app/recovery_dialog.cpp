@@ -1,6 +1,7 @@
 #include "app/recovery_dialog.h"
 
 #include "config/constants.h"
+#include "exporters/prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,8 +41,8 @@ QString RecoveryDialog::row_text(const Item& item) {
 }
 
 RecoveryDialog::RecoveryDialog(std::vector<Item> items, std::function<void(int)> remove,
-                               QWidget* parent)
-    : QDialog(parent), _remove_item(std::move(remove)) {
+                               exporters::Prompts& prompts, QWidget* parent)
+    : QDialog(parent), _remove_item(std::move(remove)), _prompts(prompts) {
     setWindowTitle(QStringLiteral("Восстановление проекта"));
     setModal(true);
     setMinimumWidth(600);
@@ -64,6 +65,7 @@ RecoveryDialog::RecoveryDialog(std::vector<Item> items, std::function<void(int)>
     for (std::size_t i = 0; i < items.size(); ++i) {
         list->addItem(row_text(items[i]));
         _rows.push_back(static_cast<int>(i));
+        _names.push_back(items[i].name);
     }
     list->setCurrentRow(0);
     list->setStyleSheet(QStringLiteral("QListWidget { font-size: 14px; } "
@@ -116,10 +118,18 @@ void RecoveryDialog::_remove() {
     if (row < 0 || row >= static_cast<int>(_rows.size())) {
         return;
     }
+    const QString name = _names[static_cast<std::size_t>(row)];
+    if (!exporters::ask_yes_no(_prompts, this, QStringLiteral("Удаление автосохранения"),
+                               QStringLiteral("Удалить автосохранение «%1»? Несохранённые "
+                                              "изменения будут потеряны.")
+                                   .arg(name))) {
+        return;
+    }
     if (_remove_item) {
         _remove_item(_rows[static_cast<std::size_t>(row)]);
     }
     _rows.erase(_rows.begin() + row);
+    _names.erase(_names.begin() + row);
     delete list->takeItem(row);
     if (_rows.empty()) {
         reject();

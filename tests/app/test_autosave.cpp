@@ -1,5 +1,6 @@
 #include "app/autosave.h"
 #include "app/recovery_dialog.h"
+#include "fake_prompts.h"
 #include "models/data_models.h"
 #include "models/input_fields.h"
 
@@ -285,6 +286,11 @@ void TestAutosave::dialog_data() {
         << QStringList{"down", "restore"} << int(QDialog::Accepted) << 1 << QList<int>{};
     QTest::newRow("remove one, restore the next")
         << QStringList{"remove", "restore"} << int(QDialog::Accepted) << 1 << QList<int>{0};
+    QTest::newRow("remove declined keeps the row")
+        << QStringList{"remove-no", "restore"} << int(QDialog::Accepted) << 0 << QList<int>{};
+    QTest::newRow("remove closed with Escape keeps the row")
+        << QStringList{"remove-escape", "down", "restore"} << int(QDialog::Accepted) << 1
+        << QList<int>{};
     QTest::newRow("remove the last row, restore the one above")
         << QStringList{"down", "down", "remove", "restore"} << int(QDialog::Accepted) << 1
         << QList<int>{2};
@@ -298,8 +304,10 @@ void TestAutosave::dialog() {
     QFETCH(QStringList, actions);
     const QDateTime t = QDateTime::fromString("2026-12-15T22:50:00", Qt::ISODate);
     QList<int> removed;
-    RecoveryDialog dialog({{"Цех", t, 1}, {"Без названия", t.addSecs(-60), 3}, {"Склад", t, 11}},
-                          [&removed](int i) { removed << i; });
+    FakePrompts prompts;
+    RecoveryDialog dialog(
+        {{"Цех", t, 1}, {"Без названия", t.addSecs(-60), 3}, {"Склад", t, 11}},
+        [&removed](int i) { removed << i; }, prompts);
     QCOMPARE(dialog.list->count(), 3);
     QCOMPARE(dialog.list->item(0)->text(), QString("Цех — 15.12.2026 22:50 — 1 участок"));
     QCOMPARE(dialog.list->item(1)->text(), QString("Без названия — 15.12.2026 22:49 — 3 участка"));
@@ -309,9 +317,28 @@ void TestAutosave::dialog() {
     for (const QString& action : actions) {
         if (action == "restore")
             dialog.btn_restore->click();
-        else if (action == "remove")
+        else if (action == "remove") {
+            const int row = dialog.list->currentRow();
+            const QString name = dialog.list->item(row)->text().section(" — ", 0, 0);
+            const auto before = prompts.calls.size();
+            prompts.answers << "Да";
             dialog.btn_remove->click();
-        else if (action == "down")
+            // The autosave is the only copy of that work: it goes only after a "Да", and the
+            // question names it and leans to keeping it.
+            QCOMPARE(prompts.calls.size(), before + 1);
+            const auto& asked = prompts.calls.back();
+            QCOMPARE(asked.text, QString("Удалить автосохранение «%1»? Несохранённые изменения "
+                                         "будут потеряны.")
+                                     .arg(name));
+            QCOMPARE(asked.default_button, QString("Нет"));
+            QCOMPARE(asked.escape_button, QString("Нет"));
+        } else if (action == "remove-no") {
+            prompts.answers << "Нет";
+            dialog.btn_remove->click();
+        } else if (action == "remove-escape") {
+            prompts.answers << "";
+            dialog.btn_remove->click();
+        } else if (action == "down")
             QTest::keyClick(dialog.list, Qt::Key_Down);
         else if (action == "escape")
             QTest::keyClick(&dialog, Qt::Key_Escape);

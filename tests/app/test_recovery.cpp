@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -169,6 +170,22 @@ void build_recover() {
             if (action == QLatin1String("restore")) {
                 button(d, QStringLiteral("Восстановить"))->click();
             } else if (action == QLatin1String("remove")) {
+                // "Удалить" asks first. The driver's own timer does not fire while this step
+                // waits for the answer, so a timer of its own answers "Да".
+                auto* answer = new QTimer(d);
+                QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+                    auto* box = qobject_cast<QMessageBox*>(
+                        modal_titled(QStringLiteral("Удаление автосохранения")));
+                    if (box == nullptr)
+                        return;
+                    answer->stop();
+                    say(QStringLiteral("asked %1").arg(box->defaultButton()->text()));
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text() == QStringLiteral("Да"))
+                            b->click();
+                    }
+                });
+                answer->start(20);
                 button(d, QStringLiteral("Удалить"))->click();
                 if (d->isVisible()) {
                     say(QStringLiteral("left %1").arg(list->count()));
@@ -350,8 +367,9 @@ void TestRecovery::killed_then_offered_data() {
         << 7 << 0;
     QTest::newRow("removed") << "pipes"
                              << "remove"
-                             << QStringList{"row Без названия — TIME — 3 участка", "start"} << 0
-                             << 0;
+                             << QStringList{"row Без названия — TIME — 3 участка", "asked Нет",
+                                            "start"}
+                             << 0 << 0;
     QTest::newRow("escape keeps it")
         << "roof"
         << "escape" << QStringList{"row Без названия — TIME — 3 участка", "start"} << 0 << 1;

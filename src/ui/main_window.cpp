@@ -81,8 +81,9 @@ QString left_out_note(const std::vector<models::Segment>& exported,
 
 MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prompts,
                        std::vector<models::Segment>* list)
-    : SegmentWorkspace(list, std::move(prompts), parent), _last_export_dir(QDir::homePath()),
+    : SegmentWorkspace(list, std::move(prompts), parent),
       _docx(std::make_unique<exporters::DocxExporter>(this, _shared_prompts())) {
+    _docx->set_default_dir([this] { return project_folder(); });
     QStackedWidget* stack =
         _begin_frame(QStringLiteral("ВАЛМО РУС - Теплотехнический расчет"),
                      {{QStringLiteral("Размеры и изоляция"), QStringLiteral("btn_sizes")},
@@ -126,7 +127,6 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
             [this] { _export_spec_all(); });
     });
 
-    _line_list_dir = _last_export_dir;
     _import_list_action = new QAction(QStringLiteral("Импорт списка линий…"), this);
     _import_list_action->setObjectName(QStringLiteral("action_import_line_list"));
     connect(_import_list_action, &QAction::triggered, this, &MainWindow::import_line_list);
@@ -164,7 +164,11 @@ void MainWindow::import_line_list() {
         names.push_back(segment.name);
     const std::size_t count = segments().size();
     const std::size_t room = max_segments() > count ? max_segments() - count : 0;
-    auto records = ask_line_list_import(prompts(), this, names, room, _line_list_dir);
+    const QString start = _dialog_dir(_line_list_dir);
+    QString folder = start;
+    auto records = ask_line_list_import(prompts(), this, names, room, folder);
+    if (folder != start)
+        _line_list_dir = folder;
     if (!records || records->empty())
         return;
 
@@ -182,7 +186,17 @@ void MainWindow::import_line_list() {
 }
 
 void MainWindow::export_line_list() {
-    export_line_list_file(prompts(), this, committed_segments(), _line_list_dir);
+    const QString start = _dialog_dir(_line_list_dir);
+    QString folder = start;
+    export_line_list_file(prompts(), this, committed_segments(), folder);
+    if (folder != start)
+        _line_list_dir = folder;
+}
+
+QString MainWindow::_dialog_dir(const QString& last) const {
+    if (!last.isEmpty())
+        return last;
+    return project_folder().isEmpty() ? QDir::homePath() : project_folder();
 }
 
 void MainWindow::write_committed(project::Project& project) const {
@@ -498,17 +512,21 @@ void MainWindow::show_segment_result(const models::Segment& seg) {
         return;
     }
     const models::CalcResult& r = *calculated.result;
-    // A refused calculation worked out no heat loss; its note says why.
+    // A refused calculation worked out no heat loss; its note says why. A segment without a
+    // solution has no cable, so its cable figures are absent rather than zero.
     const bool refused = calculation::refusal_reason(seg).has_value();
+    const auto solved = [&r](const ui::PanelValue& value) {
+        return r.success ? value : ui::PanelValue();
+    };
     panel->update_metrics({
-        {QStringLiteral("sections"), r.sections},
+        {QStringLiteral("sections"), solved(r.sections)},
         {QStringLiteral("loss"), refused ? ui::PanelValue() : ui::PanelValue(r.loss)},
         {QStringLiteral("loss_lin"), refused ? ui::PanelValue() : ui::PanelValue(r.loss_lin)},
         {QStringLiteral("mark"), r.formatted_cable},
-        {QStringLiteral("power"), r.power_per_meter},
-        {QStringLiteral("heat"), r.heat_power},
-        {QStringLiteral("length"), r.length_total},
-        {QStringLiteral("breaker"), r.breaker_nominal},
+        {QStringLiteral("power"), solved(r.power_per_meter)},
+        {QStringLiteral("heat"), solved(r.heat_power)},
+        {QStringLiteral("length"), solved(r.length_total)},
+        {QStringLiteral("breaker"), solved(r.breaker_nominal)},
         {QStringLiteral("opt_note"), r.opt_note},
     });
     _shown(seg);
@@ -915,7 +933,7 @@ void MainWindow::_export_spec_all() {
 
 void MainWindow::_export_questionnaire_all() {
     if (!segments().empty()) {
-        _docx->export_questionnaires(segments(), _calculate, _last_export_dir);
+        _docx->export_questionnaires(segments(), _calculate, last_export_dir());
     }
 }
 

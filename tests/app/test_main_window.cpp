@@ -894,7 +894,13 @@ void TestMainWindow::uninsulated_segment_shows_no_heat_loss() {
     QCOMPARE(w.result_panel->metrics_labels.at("loss")->text(), QString("— Вт"));
     QCOMPARE(w.result_panel->metrics_labels.at("loss_lin")->text(), QString("— Вт/м"));
     QCOMPARE(w.result_panel->metrics_labels.at("cable")->text(), QString("—"));
-    QCOMPARE(w.result_panel->metrics_labels.at("sections")->text(), QString("0"));
+    // No cable either: its figures are absent, not zero.
+    const std::pair<const char*, const char*> absent[] = {
+        {"sections", "—"}, {"power", "— Вт/м"}, {"heat", "— Вт"},
+        {"length", "— м"}, {"breaker", "— А"},
+    };
+    for (const auto& [key, text] : absent)
+        QCOMPARE(w.result_panel->metrics_labels.at(key)->text(), QString(text));
     QCOMPARE(w.result_panel->opt_value->text(), NO_INSULATION);
     QCOMPARE(w.ttr_table->table->rowCount(), 0);
     QVERIFY(w.btn_how_obtained->isEnabled());

@@ -411,6 +411,9 @@ void AppController::_update_title() {
         return;
     }
     _window->setWindowTitle(_session.display_name() + QStringLiteral("[*] - ") + _base_title);
+    // A project saved under a new name takes the export dialogs to its new folder.
+    _window->set_project_folder(
+        _session.path().isEmpty() ? QString() : QFileInfo(_session.path()).absolutePath());
     _window->setWindowModified(_session.is_modified());
 }
 

@@ -7,7 +7,14 @@ namespace fervandix::exporters {
 
 ExportBase::ExportBase(QWidget* parent, std::shared_ptr<Prompts> prompts)
     : _prompts(prompts ? std::move(prompts) : std::make_shared<QtPrompts>()), _parent(parent),
-      _last_export_dir(QDir::homePath()), _assets_dir(documents::default_assets_dir()) {}
+      _assets_dir(documents::default_assets_dir()) {}
+
+QString ExportBase::last_export_dir() const {
+    if (!_last_export_dir.isEmpty())
+        return _last_export_dir;
+    const QString preferred = _default_dir ? _default_dir() : QString();
+    return preferred.isEmpty() ? QDir::homePath() : preferred;
+}
 
 std::optional<QString> ExportBase::_choose_destination(const Destination& destination,
                                                        const std::optional<QString>& output_dir) {
@@ -17,7 +24,7 @@ std::optional<QString> ExportBase::_choose_destination(const Destination& destin
             documents::with_extension(path.toStdString(), destination.extension.toStdString()));
     }
     const QString picked = _prompts->save_file(
-        _parent, destination.title, QDir(_last_export_dir).filePath(destination.suggested_name),
+        _parent, destination.title, QDir(last_export_dir()).filePath(destination.suggested_name),
         destination.filter);
     if (picked.isEmpty())
         return std::nullopt;

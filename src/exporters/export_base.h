@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,7 +31,12 @@ class ExportBase {
     ExportBase& operator=(const ExportBase&) = delete;
 
     QWidget* parent() const { return _parent; }
-    const QString& last_export_dir() const { return _last_export_dir; }
+    // The folder the next save dialog opens in: the last one a document was saved to, else the
+    // owner's folder (the open project's), else the home folder.
+    QString last_export_dir() const;
+    // Where the dialogs start before anything was saved; asked each time, as the project's file
+    // may change between two exports.
+    void set_default_dir(std::function<QString()> dir) { _default_dir = std::move(dir); }
 
     // Where the templates are looked for (the program's "assets" folder unless changed).
     const std::filesystem::path& assets_dir() const { return _assets_dir; }
@@ -68,6 +74,7 @@ class ExportBase {
   private:
     QPointer<QWidget> _parent;
     QString _last_export_dir;
+    std::function<QString()> _default_dir;
     std::filesystem::path _assets_dir;
 };
 

@@ -71,8 +71,9 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     // the import reads back.
     void export_line_list();
     QList<QAction*> file_actions() const override;
-    // The folder of the last single export, where the all-questionnaires export starts.
-    const QString& last_export_dir() const { return _last_export_dir; }
+    // The folder of the last single export, where the all-questionnaires export starts; the
+    // project's folder (or the home folder) before the first.
+    QString last_export_dir() const { return _dialog_dir(_last_export_dir); }
 
   private:
     // The frame: the splitter of the result page holds the calculation table under the list
@@ -152,10 +153,14 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     template <class Export>
     void _export_workbook_of_all(const QString& title, const QString& saved, Export export_all);
 
+    // Where a file dialog opens: the folder last used for that kind of file, else the project's.
+    QString _dialog_dir(const QString& last) const;
+
     std::map<std::string, models::Calculated<models::CalcResult>> _calculation_cache;
     Calculate _calculate = models::calculate_pipe;
     QString _last_export_dir;
-    // Where the line-list dialogs open: the folder of the last list read or written.
+    // Where the line-list dialogs open: the folder of the last list read or written, empty until
+    // then.
     QString _line_list_dir;
     QAction* _import_list_action = nullptr;
     QAction* _export_list_action = nullptr;

@@ -51,7 +51,9 @@ WorkspaceWindow::WorkspaceWindow(std::shared_ptr<exporters::Prompts> prompts, QW
     : QMainWindow(parent),
       _prompts(prompts ? std::move(prompts) : std::make_shared<exporters::QtPrompts>()),
       _excel_exporter(std::make_unique<exporters::ExcelExporter>(this, _prompts)),
-      _max_segments(project::MAX_SEGMENTS) {}
+      _max_segments(project::MAX_SEGMENTS) {
+    _excel_exporter->set_default_dir([this] { return _project_folder; });
+}
 
 WorkspaceWindow::~WorkspaceWindow() = default;
 
@@ -163,6 +165,9 @@ void WorkspaceWindow::_end_frame(int edit_button_height, const QString& back, co
         }
     }
 
+    connect(this, &WorkspaceWindow::project_changed, this, &WorkspaceWindow::_update_new_button);
+    _update_new_button();
+
     _name_field()->setMaxLength(static_cast<int>(project::MAX_NAME_LENGTH));
     // A list given from outside may already hold segments: the name field proposes the next.
     if (_count() > 0) {
@@ -186,7 +191,15 @@ SegmentList* WorkspaceWindow::_make_segment_list(QWidget* parent) {
             _show_result(index);
         }
     });
-    connect(_segment_list, &SegmentList::new_segment, this, [this] { start_new_segment(); });
+    connect(_segment_list, &SegmentList::new_segment, this, [this] {
+        // Said at once, not after the three pages of a segment that could never be added.
+        if (_is_full()) {
+            _prompts->warning(this, texts::error_title(),
+                              segment_limit_text(project::MAX_SEGMENTS));
+            return;
+        }
+        start_new_segment();
+    });
     connect(_segment_list, &SegmentList::delete_segment, this,
             [this](int) { delete_current_segment(); });
     connect(_segment_list, &SegmentList::edit_segment, this, &WorkspaceWindow::edit_segment);
@@ -307,8 +320,23 @@ QString WorkspaceWindow::_proposed_name() const {
     return qs(names::propose_segment_name(_name_field()->text().toStdString(), _names()));
 }
 
+void WorkspaceWindow::set_max_segments(std::size_t count) {
+    _max_segments = count;
+    _update_new_button();
+}
+
+void WorkspaceWindow::_update_new_button() {
+    if (_segment_list == nullptr) {
+        return;
+    }
+    const bool full = _is_full();
+    _segment_list->btn_new->setEnabled(!full);
+    _segment_list->btn_new->setToolTip(full ? segment_limit_text(project::MAX_SEGMENTS)
+                                            : QString());
+}
+
 std::optional<std::string> WorkspaceWindow::_admit_new(const std::string& entered) {
-    if (_count() >= _max_segments) {
+    if (_is_full()) {
         _prompts->warning(this, texts::error_title(), segment_limit_text(project::MAX_SEGMENTS));
         return std::nullopt;
     }

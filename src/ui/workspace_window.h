@@ -63,9 +63,14 @@ class WorkspaceWindow : public QMainWindow {
     // Refills the segment list and selects the segment at `select` (clamped), or the last one.
     void refresh_segment_list(std::optional<int> select = std::nullopt);
     QStringList segment_names() const;
-    // How many segments the list may hold; adding beyond is refused.
-    void set_max_segments(std::size_t count) { _max_segments = count; }
+    // How many segments the list may hold; adding beyond is refused, and "Новый" is disabled
+    // with the reason in its tooltip while the list is full.
+    void set_max_segments(std::size_t count);
     std::size_t max_segments() const { return _max_segments; }
+    // The folder of the open project's file, where the export dialogs start; empty for a
+    // project never saved.
+    void set_project_folder(const QString& folder) { _project_folder = folder; }
+    const QString& project_folder() const { return _project_folder; }
     // Writes the window's list into its place in `project` as it stands outside an edit under
     // way: the segment being edited as it was before the edit began.
     virtual void write_committed(project::Project& project) const = 0;
@@ -240,6 +245,8 @@ class WorkspaceWindow : public QMainWindow {
   private:
     // "Дубликат названия": `name` is taken by another segment.
     void _warn_taken(const std::string& name);
+    bool _is_full() const { return _count() >= _max_segments; }
+    void _update_new_button();
     bool _save_edit(bool announce);
     // Leaves edit mode: the segment as saved or as it was, the pages for a new segment or as
     // they were before the edit, the result page showing the segment.
@@ -252,6 +259,7 @@ class WorkspaceWindow : public QMainWindow {
     std::shared_ptr<exporters::Prompts> _prompts;
     std::unique_ptr<exporters::ExcelExporter> _excel_exporter;
     std::size_t _max_segments;
+    QString _project_folder;
     bool _is_editing = false;
     int _editing_index = -1;
     std::optional<QString> _shown_name;

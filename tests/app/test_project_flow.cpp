@@ -201,6 +201,7 @@ class TestProjectFlow : public QObject {
     void file_changed_on_disk_asks();
     void recent_projects();
     void segment_limit_counts_both_lists();
+    void export_dialogs_start_in_the_project_folder();
 
   private:
     QTemporaryDir _dir;
@@ -759,14 +760,64 @@ void TestProjectFlow::segment_limit_counts_both_lists() {
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* w = ctl.pipes();
     QCOMPARE(sizes(*w)->name->maxLength(), int(project::MAX_NAME_LENGTH));
+    auto* list = w->findChild<ui::SegmentList*>("segment_list");
+    QVERIFY(list != nullptr);
+    QVERIFY(list->btn_new->isEnabled());
     add_pipe(*w, "Последний", 10000.0);
+    const QString limit("В проекте может быть не больше 5 000 участков.");
+    // The full list says so where a new segment starts, before its pages are filled in.
+    QVERIFY(!list->btn_new->isEnabled());
+    QCOMPARE(list->btn_new->toolTip(), limit);
+    ctl.ui->calls.clear();
+    emit list->new_segment();
+    QCOMPARE(ctl.ui->boxes().size(), std::size_t(1));
+    QCOMPARE(ctl.ui->boxes().at(0).text, limit);
+    QCOMPARE(w->current_page(), 3);
+    // Whatever way the pages are reached, adding is still refused.
     ctl.ui->calls.clear();
     button(*w, "btn_sizes")->click();
     sizes(*w)->name->setText("Лишний");
     for (int i = 0; i < 3; ++i)
         button(*w, "btn_nav_next")->click();
-    QCOMPARE(ctl.ui->boxes().at(0).text, QString("В проекте может быть не больше 5 000 участков."));
+    QCOMPARE(ctl.ui->boxes().at(0).text, limit);
     QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(1));
+    // Room again once a segment goes.
+    ctl.ui->answers << "Да";
+    w->delete_current_segment();
+    QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(0));
+    QVERIFY(list->btn_new->isEnabled());
+    QVERIFY(list->btn_new->toolTip().isEmpty());
+}
+
+void TestProjectFlow::export_dialogs_start_in_the_project_folder() {
+    Controller ctl;
+    QVERIFY(QDir().mkpath(file("Проекты")));
+    QVERIFY(QDir().mkpath(file("Выгрузка")));
+    open_saved_pipe_project(ctl, file("Проекты/Цех.fervandix"));
+    MainWindow& w = *ctl.pipes();
+    const auto started_in = [&ctl](const char* button_name, const QString& chosen = {}) {
+        ctl.ui->calls.clear();
+        if (!chosen.isEmpty())
+            ctl.ui->paths << chosen;
+        button(*ctl.pipes(), button_name)->click();
+        for (const auto& call : ctl.ui->calls)
+            if (call.kind == "save" || call.kind == "folder")
+                return QFileInfo(call.kind == "save" ? QFileInfo(call.text).absolutePath()
+                                                     : call.text)
+                    .absoluteFilePath();
+        return QString("no dialog");
+    };
+    const QString project_folder = QFileInfo(file("Проекты")).absoluteFilePath();
+    for (const char* name : {"btn_download_questionnaire", "btn_download_ttr", "btn_download_spec"})
+        QCOMPARE(started_in(name), project_folder);
+    ctl.ui->calls.clear();
+    w.export_line_list();
+    QCOMPARE(QFileInfo(ctl.ui->calls.at(0).text).absolutePath(), project_folder);
+
+    // A document saved elsewhere takes the next dialog of that kind there.
+    QCOMPARE(started_in("btn_download_ttr", file("Выгрузка/ТТР.xlsx")), project_folder);
+    QCOMPARE(ctl.ui->last_box().title, QString("Успех"));
+    QCOMPARE(started_in("btn_download_ttr"), QFileInfo(file("Выгрузка")).absoluteFilePath());
 }
 
 void TestProjectFlow::failed_autosave_stays_shown_until_a_write_succeeds() {

@@ -193,6 +193,11 @@ QLineEdit, QDoubleSpinBox, QSpinBox, QComboBox {
 QLineEdit:focus, QDoubleSpinBox:focus, QSpinBox:focus, QComboBox:focus {
     border-color: #880412;
 }
+QDoubleSpinBox[refused="true"], QSpinBox[refused="true"],
+QDoubleSpinBox[refused="true"] QLineEdit, QSpinBox[refused="true"] QLineEdit {
+    border-color: #D32F2F;
+    background-color: #FDECEA;
+}
 QLineEdit:disabled, QDoubleSpinBox:disabled, QSpinBox:disabled, QComboBox:disabled {
     background-color: #F5F5F5;
     border-color: #D8D8D8;

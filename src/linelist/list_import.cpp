@@ -467,6 +467,13 @@ ImportPreview check_rows(const SourceTable& table, const ColumnMapping& mapping,
             reader.problem(column_for(ListField::TEnvMax, ListField::TEnvMin),
                            "минимальная температура окружающей среды " + shown(seg.t_env_min) +
                                " °C выше максимальной " + shown(seg.t_env_max) + " °C");
+        if (fine(ListField::Diameter, ListField::Wall) &&
+            !models::wall_fits_pipe(seg.diameter_mm, seg.wall_mm)) {
+            const ColumnUse* column = column_for(ListField::Wall, ListField::Diameter);
+            reader.problem(column ? column : mapping.column_of(ListField::DiameterWall),
+                           "толщина стенки " + shown(seg.wall_mm) +
+                               " мм не меньше половины диаметра " + shown(seg.diameter_mm) + " мм");
+        }
         if (fine(ListField::Strands, ListField::SpiralKMax) &&
             !models::strands_spiral_ok(seg.strands, seg.spiral_k_max))
             reader.problem(column_for(ListField::SpiralKMax, ListField::Strands),

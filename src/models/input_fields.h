@@ -183,6 +183,11 @@ constexpr bool sizes_ok(double length_mm, double diameter_mm, double wall_mm) {
     return length_mm > 0.0 && diameter_mm > 0.0 && wall_mm > 0.0;
 }
 
+// A pipe wall takes less than half the outer diameter: at half there is no bore left.
+constexpr bool wall_fits_pipe(double diameter_mm, double wall_mm) {
+    return 2.0 * wall_mm < diameter_mm;
+}
+
 using config::SPIRAL_TOLERANCE;
 
 constexpr bool is_spiral(double spiral_k_max) {

@@ -267,6 +267,11 @@ void read_pipe(Reader& r, const Json& obj, const std::string& at, std::size_t in
                 "максимальная температура окружающей среды " + numfmt::shortest(seg.t_env_max) +
                     " ниже минимальной t_env_min " + numfmt::shortest(seg.t_env_min));
     }
+    if (ok("diameter_mm", "wall_mm") && !models::wall_fits_pipe(seg.diameter_mm, seg.wall_mm)) {
+        r.error(child_place(at, "wall_mm"), "толщина стенки " + numfmt::shortest(seg.wall_mm) +
+                                                " не меньше половины диаметра diameter_mm " +
+                                                numfmt::shortest(seg.diameter_mm));
+    }
     if (ok("strands", "spiral_k_max") &&
         !models::strands_spiral_ok(seg.strands, seg.spiral_k_max)) {
         r.error(child_place(at, "spiral_k_max"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/input_fields.h"
+#include "ui/number_field.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -29,9 +30,8 @@ inline QString qstr(std::string_view text) {
 
 // A real-valued field with the range, decimals and step of `field`, showing `start`.
 template <class R>
-QDoubleSpinBox* make_double_spin(const models::InputField<R>& field, double start,
-                                 QWidget* parent) {
-    auto* spin = new QDoubleSpinBox(parent);
+NumberField* make_double_spin(const models::InputField<R>& field, double start, QWidget* parent) {
+    auto* spin = new NumberField({field.min, field.max, field.decimals}, parent);
     spin->setDecimals(field.decimals); // before the range, which is rounded to the decimals
     spin->setRange(field.min, field.max);
     spin->setSingleStep(field.step);
@@ -42,8 +42,8 @@ QDoubleSpinBox* make_double_spin(const models::InputField<R>& field, double star
 
 // A whole-number field with the range and step of `field`, showing `start`.
 template <class R>
-QSpinBox* make_int_spin(const models::InputField<R>& field, int start, QWidget* parent) {
-    auto* spin = new QSpinBox(parent);
+WholeField* make_int_spin(const models::InputField<R>& field, int start, QWidget* parent) {
+    auto* spin = new WholeField({field.min, field.max, 0}, parent);
     spin->setRange(int(field.min), int(field.max));
     spin->setSingleStep(int(field.step));
     spin->setValue(start);

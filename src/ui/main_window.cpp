@@ -437,12 +437,36 @@ void MainWindow::_on_temp_next() {
 }
 
 void MainWindow::_on_extra_next() {
+    // The tabs reach the last page without the checks of the pages before it.
+    for (int page = 0; page <= 2; ++page) {
+        if (!_validate_page(page)) {
+            goto_page(page);
+            return;
+        }
+    }
     if (add_segment_from_pages()) {
         goto_page(RESULT_PAGE);
     }
 }
 
+QString MainWindow::_refusals(int page_index) const {
+    switch (page_index) {
+    case 0:
+        return _page_sizes->refusals();
+    case 1:
+        return _page_temp->refusals();
+    case 2:
+        return _page_extra->refusals();
+    default:
+        return {};
+    }
+}
+
 bool MainWindow::_validate_page(int page_index) {
+    if (const QString refused = _refusals(page_index); !refused.isEmpty()) {
+        prompts().warning(this, texts::error_title(), refused);
+        return false;
+    }
     if (page_index == 0 && !_page_sizes->validate()) {
         prompts().warning(this, texts::error_title(), SizesPage::validation_message());
         return false;
@@ -719,6 +743,10 @@ void MainWindow::_write_page(int page_index, models::Segment& segment) const {
 
 bool MainWindow::_validate_edit() {
     const int page = current_page();
+    if (const QString refused = _refusals(page); !refused.isEmpty()) {
+        prompts().warning(this, texts::error_title(), refused);
+        return false;
+    }
     if (page == 0 && !_page_sizes->validate()) {
         prompts().warning(this, texts::error_title(),
                           QStringLiteral("Проверьте данные на странице 'Размеры и изоляция'"));

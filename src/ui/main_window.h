@@ -90,6 +90,8 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     void _on_temp_next();
     void _on_extra_next();
     void _on_nav_next() override;
+    // The message of the fields of a page that refuse their text; empty when none does.
+    QString _refusals(int page_index) const;
     bool _validate_page(int page_index);
     void _focus_name();
     bool add_segment_from_pages();

@@ -154,7 +154,14 @@ void SizesPage::update_segment(models::Segment& segment) const {
 }
 
 bool SizesPage::validate() const {
-    return models::sizes_ok(length_mm->value(), diameter_mm->value(), wall_mm->value());
+    return refusals().isEmpty() &&
+           models::sizes_ok(length_mm->value(), diameter_mm->value(), wall_mm->value()) &&
+           models::wall_fits_pipe(diameter_mm->value(), wall_mm->value());
+}
+
+QString SizesPage::refusals() const {
+    return refusals_message(this,
+                            QStringLiteral("Проверьте данные на странице 'Размеры и изоляция'"));
 }
 
 void SizesPage::reset() {
@@ -163,7 +170,8 @@ void SizesPage::reset() {
 
 QString SizesPage::validation_message() {
     return QStringLiteral("Проверьте данные на странице 'Размеры и изоляция'\n"
-                          "Диаметр, длина и толщина стенки должны быть > 0.");
+                          "Диаметр, длина и толщина стенки должны быть > 0.\n"
+                          "Толщина стенки должна быть меньше половины диаметра.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -182,7 +190,7 @@ void TemperaturePage::_setup_ui() {
     QGridLayout* grid = add_group(this, main, QStringLiteral("Температурные параметры"));
     int row = 0;
     const auto add = [&](const char* key, double value, const QString& label) {
-        QDoubleSpinBox* spin = make_double_spin(pipe_field(key), value, this);
+        NumberField* spin = make_double_spin(pipe_field(key), value, this);
         add_field_row(grid, row++, label, spin);
         return spin;
     };
@@ -237,8 +245,13 @@ void TemperaturePage::update_segment(models::Segment& segment) const {
 }
 
 bool TemperaturePage::validate() const {
-    return models::product_temperatures_ok(req_temp_c->value(), prod_max_c->value()) &&
+    return refusals().isEmpty() &&
+           models::product_temperatures_ok(req_temp_c->value(), prod_max_c->value()) &&
            models::ambient_temperatures_ok(env_min_c->value(), env_max_c->value());
+}
+
+QString TemperaturePage::refusals() const {
+    return refusals_message(this, QStringLiteral("Проверьте температурные параметры:"));
 }
 
 void TemperaturePage::reset() {
@@ -308,7 +321,7 @@ void ExtraParamsPage::_setup_ui() {
                   burial_depth);
 
     const auto count = [&](const char* key, double value, int row, const QString& label) {
-        QSpinBox* spin = make_int_spin(pipe_field(key), int(value), this);
+        WholeField* spin = make_int_spin(pipe_field(key), int(value), this);
         add_field_row(grid, row, label, spin);
         return spin;
     };
@@ -408,6 +421,14 @@ models::SegmentChanges ExtraParamsPage::get_data() const {
     data.flanges = double(flanges_spin->value());
     data.drains = double(drains_spin->value());
     return data;
+}
+
+bool ExtraParamsPage::validate() const {
+    return refusals().isEmpty();
+}
+
+QString ExtraParamsPage::refusals() const {
+    return refusals_message(this, QStringLiteral("Проверьте дополнительные параметры:"));
 }
 
 void ExtraParamsPage::reset() {

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "models/data_models.h"
+#include "ui/number_field.h"
 
 #include <QString>
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace fervandix::ui {
 
@@ -36,9 +35,13 @@ class SizesPage : public QWidget {
     void update_segment(models::Segment& segment) const;
     // name (trimmed), diameter_mm, length_mm, wall_mm, ins_material, ins_thick_mm, ins_lambda.
     models::SegmentChanges get_data() const;
-    // Length, diameter and wall thickness above zero.
+    // No field holding a text it refuses, length, diameter and wall thickness above zero, and a
+    // wall of less than half the diameter.
     bool validate() const;
-    // What the window says when validate() refuses.
+    // What the window says when a field refuses its text (each such field named with what it
+    // takes); empty when none does.
+    QString refusals() const;
+    // What the window says when validate() refuses for any other reason.
     static QString validation_message();
     // The page as a fresh one shows it, the name field empty.
     void reset();
@@ -47,12 +50,12 @@ class SizesPage : public QWidget {
     int editing_index = -1;
 
     QLineEdit* name = nullptr;
-    QDoubleSpinBox* diameter_mm = nullptr;
-    QDoubleSpinBox* length_mm = nullptr;
-    QDoubleSpinBox* wall_mm = nullptr;
+    NumberField* diameter_mm = nullptr;
+    NumberField* length_mm = nullptr;
+    NumberField* wall_mm = nullptr;
     QComboBox* ins_material = nullptr;
-    QDoubleSpinBox* ins_thick_mm = nullptr;
-    QDoubleSpinBox* ins_lambda = nullptr;
+    NumberField* ins_thick_mm = nullptr;
+    NumberField* ins_lambda = nullptr;
     QPushButton* btn_clear = nullptr; // connected to reset() by the window
 
   private:
@@ -73,8 +76,10 @@ class TemperaturePage : public QWidget {
     void update_segment(models::Segment& segment) const;
     // t_req, t_prod_max, t_env_min, t_env_max, t_exposure_max, t_min_on.
     models::SegmentChanges get_data() const;
-    // Required ≤ permitted product temperature and ambient minimum ≤ maximum.
+    // No field holding a text it refuses, required ≤ permitted product temperature and ambient
+    // minimum ≤ maximum.
     bool validate() const;
+    QString refusals() const;
     static QString validation_message();
     // The page as a fresh one shows it.
     void reset();
@@ -82,12 +87,12 @@ class TemperaturePage : public QWidget {
     bool edit_mode = false;
     int editing_index = -1;
 
-    QDoubleSpinBox* req_temp_c = nullptr;
-    QDoubleSpinBox* prod_max_c = nullptr;
-    QDoubleSpinBox* env_min_c = nullptr;
-    QDoubleSpinBox* env_max_c = nullptr;
-    QDoubleSpinBox* exposure_max_c = nullptr;
-    QDoubleSpinBox* min_on_c = nullptr;
+    NumberField* req_temp_c = nullptr;
+    NumberField* prod_max_c = nullptr;
+    NumberField* env_min_c = nullptr;
+    NumberField* env_max_c = nullptr;
+    NumberField* exposure_max_c = nullptr;
+    NumberField* min_on_c = nullptr;
     QPushButton* btn_clear = nullptr;
 
   private:
@@ -110,6 +115,9 @@ class ExtraParamsPage : public QWidget {
     // jacket, safety_factor, strands (int), two_strands_one_run, spiral_k_max, burial_depth_m,
     // and the four counts as reals.
     models::SegmentChanges get_data() const;
+    // No field holding a text it refuses (the interlock keeps strands and spiral apart).
+    bool validate() const;
+    QString refusals() const;
     // The page as a fresh one shows it, neither the strands nor the spiral factor locked.
     void reset();
 
@@ -117,16 +125,16 @@ class ExtraParamsPage : public QWidget {
     int editing_index = -1;
 
     QComboBox* jacket = nullptr;
-    QDoubleSpinBox* safety_factor = nullptr;
+    NumberField* safety_factor = nullptr;
     QComboBox* strands_combo = nullptr;
     QCheckBox* two_strands_one_run_chk = nullptr;
-    QDoubleSpinBox* spiral_k_max = nullptr;
+    NumberField* spiral_k_max = nullptr;
     FastToolButton* burial_info = nullptr;
-    QDoubleSpinBox* burial_depth = nullptr;
-    QSpinBox* valves_spin = nullptr;
-    QSpinBox* supports_spin = nullptr;
-    QSpinBox* flanges_spin = nullptr;
-    QSpinBox* drains_spin = nullptr;
+    NumberField* burial_depth = nullptr;
+    WholeField* valves_spin = nullptr;
+    WholeField* supports_spin = nullptr;
+    WholeField* flanges_spin = nullptr;
+    WholeField* drains_spin = nullptr;
     QPushButton* btn_clear = nullptr;
 
   private:

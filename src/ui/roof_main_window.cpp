@@ -222,7 +222,7 @@ bool RoofMainWindow::calculate() {
         return false;
     }
     if (!_sizes->validate()) {
-        prompts().warning(this, texts::error_title(), RoofSizesPage::validation_message());
+        _warn_invalid();
         return false;
     }
     models::RoofSegment fields = _sizes->get_data();
@@ -297,9 +297,15 @@ void RoofMainWindow::_begin_edit(int index) {
     _nav_next()->hide();
 }
 
+void RoofMainWindow::_warn_invalid() {
+    const QString refused = _sizes->refusals();
+    prompts().warning(this, texts::error_title(),
+                      refused.isEmpty() ? RoofSizesPage::validation_message() : refused);
+}
+
 bool RoofMainWindow::_validate_edit() {
     if (!_sizes->validate()) {
-        prompts().warning(this, texts::error_title(), RoofSizesPage::validation_message());
+        _warn_invalid();
         return false;
     }
     return true;

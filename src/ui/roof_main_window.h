@@ -55,6 +55,8 @@ class RoofMainWindow : public SegmentWorkspace<models::RoofSegment> {
     // The edit session: the page is written into the segment only on saving.
     void _begin_edit(int index) override;
     bool _validate_edit() override;
+    // Tells why the page refuses: the fields that refuse their text, or the page's rule.
+    void _warn_invalid();
     models::RoofSegment _edited() const override;
     models::RoofSegment _pages_record() const override;
     void _show_on_pages(const models::RoofSegment& record) override;

@@ -77,7 +77,7 @@ void RoofSizesPage::_setup_ui() {
 
     const auto spin = [&](const char* key, double start, int row, const QString& label,
                           QLabel*& label_widget) {
-        QDoubleSpinBox* field = make_double_spin(roof_field(key), start, this);
+        NumberField* field = make_double_spin(roof_field(key), start, this);
         label_widget = add_field_row(grid, row, label, field);
         return field;
     };
@@ -168,7 +168,14 @@ QString RoofSizesPage::validation_message() {
     return QStringLiteral("Проверьте введенные данные");
 }
 
+QString RoofSizesPage::refusals() const {
+    return refusals_message(this, validation_message());
+}
+
 bool RoofSizesPage::validate() const {
+    if (!refusals().isEmpty()) {
+        return false;
+    }
     if (is_drainage()) {
         return models::drainage_run_ok(downpipe_count->value(), downpipe_length->value(),
                                        gutter_length->value());

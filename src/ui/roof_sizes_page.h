@@ -1,16 +1,15 @@
 #pragma once
 
 #include "models/roof_models.h"
+#include "ui/number_field.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace fervandix::ui {
 
@@ -36,8 +35,11 @@ class RoofSizesPage : public QWidget {
     // Every field as the page shows it, the hidden rows' included, and the name as typed:
     // load_data() of it puts the page back as it was.
     models::RoofSegment shown() const;
-    // Drainage needs a downpipe or a gutter length above zero; a roof always has a length.
+    // No shown field holding a text it refuses; drainage needs a downpipe or a gutter length
+    // above zero; a roof always has a length.
     bool validate() const;
+    // What the window says when a shown field refuses its text; empty when none does.
+    QString refusals() const;
     // What the window says when validate() refuses.
     static QString validation_message();
     // Start values everywhere except the segment type, which stays.
@@ -54,23 +56,23 @@ class RoofSizesPage : public QWidget {
 
     QLineEdit* name = nullptr;
     QComboBox* segment_type = nullptr;
-    QDoubleSpinBox* temp = nullptr;
+    NumberField* temp = nullptr;
     FastToolButton* temp_hint_btn = nullptr;
-    QDoubleSpinBox* temp_lower = nullptr;
+    NumberField* temp_lower = nullptr;
     QLabel* lbl_length = nullptr;
-    QDoubleSpinBox* length_mm = nullptr;
+    NumberField* length_mm = nullptr;
     QLabel* lbl_width = nullptr;
-    QDoubleSpinBox* width_mm = nullptr;
+    NumberField* width_mm = nullptr;
     QLabel* lbl_downpipe_diam = nullptr;
-    QDoubleSpinBox* downpipe_diameter = nullptr;
+    NumberField* downpipe_diameter = nullptr;
     QLabel* lbl_downpipe_len = nullptr;
-    QDoubleSpinBox* downpipe_length = nullptr;
+    NumberField* downpipe_length = nullptr;
     QLabel* lbl_gutter_diam = nullptr;
-    QDoubleSpinBox* gutter_diameter = nullptr;
+    NumberField* gutter_diameter = nullptr;
     QLabel* lbl_gutter_len = nullptr;
-    QDoubleSpinBox* gutter_length = nullptr;
+    NumberField* gutter_length = nullptr;
     QLabel* lbl_downpipe_count = nullptr;
-    QSpinBox* downpipe_count = nullptr;
+    WholeField* downpipe_count = nullptr;
     QLabel* lbl_with_return = nullptr;
     QCheckBox* with_return_chk = nullptr;
     QPushButton* btn_clear = nullptr;

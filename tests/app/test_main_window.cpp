@@ -114,6 +114,8 @@ class TestMainWindow : public QObject {
     void fresh_window();
     void invalid_pages_warn_data();
     void invalid_pages_warn();
+    void refused_numbers_stop_the_segment_data();
+    void refused_numbers_stop_the_segment();
     void add_shows_result_and_prepares_next_data();
     void add_shows_result_and_prepares_next();
     void duplicate_names_refused();
@@ -212,6 +214,56 @@ void TestMainWindow::invalid_pages_warn() {
     QTEST(w.prompts->last_box().text, "text");
     QCOMPARE(w.stack->currentIndex(), 1);
     QCOMPARE(w.window.is_editing(), editing);
+}
+
+void TestMainWindow::refused_numbers_stop_the_segment_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    // Typed on the last page after the first two were passed with "Далее".
+    QTest::newRow("positive burial depth")
+        << 2 << "1.5"
+        << "Проверьте дополнительные параметры:\nПоле «Глубина прокладки в грунте, м» не "
+           "принимает «1.5»: нужно число от -1000.0 до 0.0, не более 1 знака после запятой.";
+    // Typed on the first page, which the tabs then leave unchecked.
+    QTest::newRow("wall of half the diameter, reached through the tabs")
+        << 0 << "28.5"
+        << "Проверьте данные на странице 'Размеры и изоляция'\nДиаметр, длина и толщина стенки "
+           "должны быть > 0.\nТолщина стенки должна быть меньше половины диаметра.";
+}
+
+// What a field refuses stops the segment, with the field named, instead of a calculation with
+// another number.
+void TestMainWindow::refused_numbers_stop_the_segment() {
+    QFETCH(int, page);
+    QFETCH(QString, typed);
+    QLocale::setDefault(QLocale::c());
+    Workspace w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.page_sizes->diameter_mm->setValue(57.0);
+    QAbstractSpinBox* field = page == 2 ? static_cast<QAbstractSpinBox*>(w.page_extra->burial_depth)
+                                        : w.page_sizes->wall_mm;
+    if (page == 2) {
+        w.btn_nav_next->click();
+        w.btn_nav_next->click();
+    }
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Tab);
+    if (page == 0) {
+        part<QPushButton>(w.window, "btn_extra")->click();
+    }
+    QCOMPARE(w.stack->currentIndex(), 2);
+    w.prompts->calls.clear();
+    w.btn_nav_next->click();
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(w.prompts->last_box().kind, QString("warning"));
+    QTEST(w.prompts->last_box().text, "text");
+    QVERIFY(w.segments().empty());
+    QCOMPARE(w.stack->currentIndex(), page);
+    QCOMPARE(field->text(), page == 2 ? typed : QString("28.5"));
 }
 
 void TestMainWindow::add_shows_result_and_prepares_next_data() {

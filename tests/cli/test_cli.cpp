@@ -151,15 +151,18 @@ void TestCli::refused_data() {
               {"pipes[0].a\\nb: неизвестное поле",
                "pipes[0].name: имя содержит управляющие символы",
                "pipes[1].jacket: значение «X\\u0001» не из списка: «Термопласт», «Фторполимер»"});
-    stdin_row("pipe rules over two fields, reported at the second",
-              "{\"pipes\": [{\"t_req\": 60.5}, {\"t_env_min\": 31, \"t_env_max\": 30.5}, "
-              "{\"strands\": 2.0, \"spiral_k_max\": 1.05}]}",
-              {"pipes[0].t_prod_max: максимальная температура продукта 60.0 ниже требуемой t_req "
-               "60.5",
-               "pipes[1].t_env_max: максимальная температура окружающей среды 30.5 ниже "
-               "минимальной t_env_min 31.0",
-               "pipes[2].spiral_k_max: при нескольких нитях (strands = 2) укладка только прямая, "
-               "коэффициент спиральности должен быть 1.0"});
+    stdin_row(
+        "pipe rules over two fields, reported at the second",
+        "{\"pipes\": [{\"t_req\": 60.5}, {\"t_env_min\": 31, \"t_env_max\": 30.5}, "
+        "{\"strands\": 2.0, \"spiral_k_max\": 1.05}, {\"diameter_mm\": 57, \"wall_mm\": 28.5}]}",
+        {"pipes[0].t_prod_max: максимальная температура продукта 60.0 ниже требуемой t_req "
+         "60.5",
+         "pipes[1].t_env_max: максимальная температура окружающей среды 30.5 ниже "
+         "минимальной t_env_min 31.0",
+         "pipes[2].spiral_k_max: при нескольких нитях (strands = 2) укладка только прямая, "
+         "коэффициент спиральности должен быть 1.0",
+         "pipes[3].wall_mm: толщина стенки 28.5 не меньше половины диаметра diameter_mm "
+         "57.0"});
     stdin_row(
         "duplicate names: trimmed, Cyrillic case folded, generated names too",
         "{\"pipes\": [{\"name\": \"Ёлка\"}, {\"name\": \" ёЛКА \"}, {\"name\": \"Участок 4\"}, "

@@ -336,6 +336,12 @@ void TestLineList::combined_size_data() {
                                        << "57×0,2" << 0.0 << 0.0
                                        << "строка 2, столбец «Dн×s, мм»: толщина стенки 0.2 вне "
                                           "диапазона от 0.5 до 100";
+    QTest::newRow("wall just under half the diameter") << "Dн×s, мм"
+                                                       << "57×28,4" << 57.0 << 28.4 << "";
+    QTest::newRow("wall of half the diameter")
+        << "Dн×s, мм"
+        << "57×28,5" << 0.0 << 0.0
+        << "строка 2, столбец «Dн×s, мм»: толщина стенки 28.5 мм не меньше половины диаметра 57 мм";
 }
 
 void TestLineList::combined_size() {

@@ -1,5 +1,6 @@
 #include "config/constants.h"
 #include "models/data_models.h"
+#include "ui/number_field.h"
 #include "ui/pages.h"
 #include "ui/resources.h"
 #include "ui/roof_sizes_page.h"
@@ -11,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +72,11 @@ class TestPages : public QObject {
     void temperature_validation_data();
     void temperature_validation();
     void validation_messages();
+    void typed_numbers_data();
+    void typed_numbers();
+    void refused_text_outlives_the_window_losing_focus();
+    void wall_below_half_the_diameter_data();
+    void wall_below_half_the_diameter();
     void edit_mode();
     void every_input_is_named_by_its_label();
     void pages_fit_the_narrowest_window();
@@ -346,11 +353,244 @@ void TestPages::validation_messages() {
     QVERIFY(s.validate());
     QCOMPARE(SizesPage::validation_message(),
              QString("Проверьте данные на странице 'Размеры и изоляция'\nДиаметр, длина и "
-                     "толщина стенки должны быть > 0."));
+                     "толщина стенки должны быть > 0.\nТолщина стенки должна быть меньше "
+                     "половины диаметра."));
     QCOMPARE(TemperaturePage::validation_message(),
              QString("Проверьте температурные параметры:\n1. Требуемая температура продукта не "
                      "должна превышать максимально допустимую\n2. Минимальная температура "
                      "окружающей среды должна быть ≤ максимальной"));
+}
+
+namespace {
+
+// The pages that hold the fields typed into, shown as one window so that focus really moves.
+struct TypingPages {
+    QWidget window;
+    SizesPage* sizes = new SizesPage(&window);
+    ExtraParamsPage* extra = new ExtraParamsPage(&window);
+
+    TypingPages() {
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(sizes);
+        layout->addWidget(extra);
+    }
+
+    QAbstractSpinBox* field(const QString& key) const {
+        if (key == "diameter_mm")
+            return sizes->diameter_mm;
+        if (key == "length_mm")
+            return sizes->length_mm;
+        if (key == "ins_lambda")
+            return sizes->ins_lambda;
+        if (key == "burial_depth_m")
+            return extra->burial_depth;
+        return extra->valves_spin;
+    }
+
+    QString refusals(const QString& key) const {
+        return key == "diameter_mm" || key == "length_mm" || key == "ins_lambda"
+                   ? sizes->refusals()
+                   : extra->refusals();
+    }
+};
+
+double value_of(const QAbstractSpinBox* field) {
+    if (const auto* real = qobject_cast<const QDoubleSpinBox*>(field))
+        return real->value();
+    return qobject_cast<const QSpinBox*>(field)->value();
+}
+
+// Types `text` key by key, also characters beyond Latin-1 (the minus sign).
+void type_text(QWidget* field, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Sets the default locale for the fields made while it lives.
+class DefaultLocale {
+  public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(_before); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+  private:
+    QLocale _before;
+};
+
+} // namespace
+
+void TestPages::typed_numbers_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    // After Tab: the text shown and the value held, or (refused) the typed text kept and the
+    // value from before.
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("range");
+
+    const QString diameter_c = "число от 5.0 до 3000.0, не более 1 знака после запятой";
+    const QString diameter_ru = "число от 5,0 до 3000,0, не более 1 знака после запятой";
+    const QString length = "целое число от 1 до 50000000";
+    const QString burial_ru = "число от -1000,0 до 0,0, не более 1 знака после запятой";
+    const QString valves = "целое число от 0 до 100000";
+    const auto taken = [](const char* name, const char* locale, const char* key,
+                          const QString& typed, const QString& shown, double value) {
+        QTest::newRow(name) << locale << key << typed << true << shown << value << QString();
+    };
+    const auto refused = [](const char* name, const char* locale, const char* key,
+                            const QString& typed, double before, const QString& range) {
+        QTest::newRow(name) << locale << key << typed << false << typed << before << range;
+    };
+    taken("C: comma", "C", "diameter_mm", "57,5", "57.5", 57.5);
+    taken("C: point", "C", "diameter_mm", "57.5", "57.5", 57.5);
+    taken("ru: point", "ru", "diameter_mm", "57.5", "57,5", 57.5);
+    taken("ru: comma", "ru", "diameter_mm", "57,5", "57,5", 57.5);
+    taken("C: whole number", "C", "diameter_mm", "57", "57.0", 57.0);
+    taken("ru: blanks, trailing zero", "ru", "diameter_mm", " 108,50 ", "108,5", 108.5);
+    taken("ru: separator last", "ru", "diameter_mm", "57,", "57,0", 57.0);
+    taken("ru: lowest bound", "ru", "ins_lambda", "0,005", "0,005", 0.005);
+    taken("ru: large length, no grouping", "ru", "length_mm", "125000", "125000", 125000.0);
+    taken("C: conductivity", "C", "ins_lambda", "0,035", "0.035", 0.035);
+    taken("ru: conductivity", "ru", "ins_lambda", ",042", "0,042", 0.042);
+    taken("ru: depth below ground", "ru", "burial_depth_m", "-1,5", "-1,5", -1.5);
+    taken("C: depth, minus sign", "C", "burial_depth_m",
+          "\u2212"
+          "2.5",
+          "-2.5", -2.5);
+    taken("ru: depth zero with a sign", "ru", "burial_depth_m", "-0", "0,0", 0.0);
+    taken("C: count", "C", "valves", "12", "12", 12.0);
+    refused("C: two separators", "C", "diameter_mm", "57,5.1", 50.0, diameter_c);
+    refused("ru: too many decimals", "ru", "diameter_mm", "57,55", 50.0, diameter_ru);
+    refused("C: above the range", "C", "diameter_mm", "3001", 50.0, diameter_c);
+    refused("ru: below the range", "ru", "diameter_mm", "4,9", 50.0, diameter_ru);
+    refused("ru: letters", "ru", "diameter_mm", "abc", 50.0, diameter_ru);
+    refused("C: exponent", "C", "length_mm", "1e5", 20000.0, length);
+    refused("ru: fraction of a whole field", "ru", "length_mm", "20000,5", 20000.0,
+            "целое число от 1 до 50000000");
+    refused("ru: grouped digits", "ru", "length_mm", "20 000", 20000.0, length);
+    refused("C: emptied", "C", "length_mm", "", 20000.0, length);
+    refused("ru: positive depth", "ru", "burial_depth_m", "1.5", 0.0, burial_ru);
+    refused("ru: fractional count", "ru", "valves", "2,5", 0.0, valves);
+    refused("C: count above the range", "C", "valves", "200000", 0.0, valves);
+}
+
+void TestPages::typed_numbers() {
+    QFETCH(QString, locale);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    QFETCH(QString, shown);
+    QFETCH(double, value);
+    QFETCH(QString, range);
+
+    const DefaultLocale in(locale == "C" ? QLocale::c()
+                                         : QLocale(QLocale::Russian, QLocale::Russia));
+    TypingPages pages;
+    pages.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&pages.window));
+    QAbstractSpinBox* field = pages.field(key);
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    type_text(field, typed);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY(!field->hasFocus());
+
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(value_of(field), value);
+    QCOMPARE(field->property(ui::REFUSED_PROPERTY).toBool(), !taken);
+    const QString message = pages.refusals(key);
+    if (taken) {
+        QVERIFY(pages.sizes->validate() && pages.extra->validate());
+        QCOMPARE(message, QString());
+        return;
+    }
+    const bool extra = key == "burial_depth_m" || key == "valves";
+    QVERIFY(!(extra ? pages.extra->validate() : pages.sizes->validate()));
+    QString label;
+    for (const QLabel* l : pages.window.findChildren<QLabel*>()) {
+        if (l->buddy() == field)
+            label = l->text().chopped(1);
+    }
+    const QString said =
+        typed.isEmpty() ? QString(" не заполнено") : QString(" не принимает «%1»").arg(typed);
+    QCOMPARE(message.section('\n', 1), QString("Поле «%1»%2: нужно %3.").arg(label, said, range));
+    QCOMPARE(field->toolTip(), "Нужно " + range);
+
+    // Typing a number it takes clears the mark and the page's refusal.
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::number(value));
+    QVERIFY(!field->property(ui::REFUSED_PROPERTY).toBool());
+    QVERIFY(pages.refusals(key).isEmpty());
+}
+
+void TestPages::refused_text_outlives_the_window_losing_focus() {
+    // A message box taking the activation, the page hidden and shown again, or a reset: the
+    // first two keep the refused text, the reset shows its number.
+    const DefaultLocale in(QLocale(QLocale::Russian, QLocale::Russia));
+    TypingPages pages;
+    pages.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&pages.window));
+    QAbstractSpinBox* depth = pages.extra->burial_depth;
+    depth->setFocus();
+    depth->selectAll();
+    QTest::keyClicks(depth, "1,5");
+    QTest::keyClick(depth, Qt::Key_Return);
+    QCOMPARE(depth->text(), QString("1,5"));
+    QVERIFY(depth->property(ui::REFUSED_PROPERTY).toBool());
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    pages.extra->hide();
+    pages.extra->show();
+    QCOMPARE(depth->text(), QString("1,5"));
+    QCOMPARE(pages.extra->get_data().burial_depth_m, 0.0);
+    QVERIFY(!pages.extra->validate());
+
+    // The arrows start from the number held.
+    pages.extra->burial_depth->stepBy(-1);
+    QCOMPARE(depth->text(), QString("-1,0"));
+    QVERIFY(!depth->property(ui::REFUSED_PROPERTY).toBool());
+
+    pages.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&pages.window));
+    depth->setFocus();
+    depth->selectAll();
+    QTest::keyClicks(depth, "abc");
+    QTest::keyClick(depth, Qt::Key_Tab);
+    QCOMPARE(depth->text(), QString("abc"));
+    pages.extra->reset();
+    QCOMPARE(depth->text(), QString("0,0"));
+    QVERIFY(!depth->property(ui::REFUSED_PROPERTY).toBool());
+    QVERIFY(pages.extra->validate());
+}
+
+void TestPages::wall_below_half_the_diameter_data() {
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("wall");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("57 mm pipe, 3.5 mm wall") << 57.0 << 3.5 << true;
+    QTest::newRow("just under half") << 57.0 << 28.4 << true;
+    QTest::newRow("half the diameter") << 57.0 << 28.5 << false;
+    QTest::newRow("100 mm wall on a 57 mm pipe") << 57.0 << 100.0 << false;
+}
+
+void TestPages::wall_below_half_the_diameter() {
+    QFETCH(double, diameter);
+    QFETCH(double, wall);
+    SizesPage s;
+    s.diameter_mm->setValue(diameter);
+    s.wall_mm->setValue(wall);
+    QTEST(s.validate(), "valid");
+    QCOMPARE(s.refusals(), QString()); // both fields hold their numbers: the rule refuses
 }
 
 void TestPages::edit_mode() {

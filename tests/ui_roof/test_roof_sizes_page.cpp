@@ -55,6 +55,7 @@ class TestRoofSizesPage : public QObject {
     void load_then_get_gives_the_segment_back();
     void shown_form_puts_the_page_back();
     void hint_button();
+    void refused_text_of_a_shown_field_stops_the_page();
 };
 
 void TestRoofSizesPage::fresh_page_gives_the_start_record_data() {
@@ -241,6 +242,31 @@ void TestRoofSizesPage::hint_button() {
     QCOMPARE(tip.back(), QChar(0x0421)); // the Cyrillic letter, as the users' texts write it
     // The hint sits beside the field it explains.
     QCOMPARE(page.temp_hint_btn->parentWidget(), page.temp_lower->parentWidget());
+}
+
+void TestRoofSizesPage::refused_text_of_a_shown_field_stops_the_page() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    RoofSizesPage page;
+    QLocale::setDefault(QLocale::system());
+    page.segment_type->setCurrentIndex(RoofSizesPage::TYPE_DRAINAGE);
+    page.downpipe_count->selectAll();
+    QTest::keyClicks(page.downpipe_count, "101");
+    QCOMPARE(page.downpipe_count->text(), QString("101"));
+    QCOMPARE(page.downpipe_count->value(), 1);
+    QVERIFY(!page.validate());
+    QCOMPARE(page.refusals(),
+             QString("Проверьте введенные данные\nПоле «Количество водостоков, шт» не принимает "
+                     "«101»: нужно целое число от 0 до 100."));
+    // A hidden row is no part of the segment: its text does not stop a roof.
+    page.segment_type->setCurrentIndex(RoofSizesPage::TYPE_ROOF);
+    QVERIFY(page.validate());
+    QCOMPARE(page.refusals(), QString());
+    page.width_mm->selectAll();
+    QTest::keyClicks(page.width_mm, "500,5");
+    QVERIFY(!page.validate());
+    page.clear();
+    QVERIFY(page.validate());
+    QCOMPARE(page.width_mm->text(), QString("500"));
 }
 
 QTEST_MAIN(TestRoofSizesPage)

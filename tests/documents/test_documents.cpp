@@ -259,7 +259,7 @@ void TestDocuments::ttr_one_segment() {
         QCOMPARE(sheet["A" + r].toInt(), k);
         QCOMPARE(sheet["B" + r].toString(), QStringLiteral("Участок А"));
         QCOMPARE(sheet["C" + r].toString(), QStringLiteral("1.%1").arg(k));
-        QCOMPARE(sheet["D" + r].toDouble(), 56.0);
+        QCOMPARE(sheet["D" + r].toDouble(), 56.5); // as entered, not rounded to a whole
         QCOMPARE(sheet["E" + r].toDouble(), 8.333);
         QCOMPARE(sheet["F" + r].toInt(), valves[k - 1]);
         QCOMPARE(sheet["M" + r].toDouble(), 5.25);
@@ -714,24 +714,40 @@ void TestDocuments::questionnaire_values_data() {
         << QStringList{"Наименование:=A/B",
                        "Диаметр:=300 мм",
                        "Длина:=20000 мм",
-                       "Коэффициент теплопроводности:=0,050 Вт/м*°С",
-                       "Минимальная температура окружающей среды:=-30,0 °С",
-                       "Коэффициент запаса:=1,20",
-                       "Глубина прокладки в грунте:=0,0 м",
+                       "Коэффициент теплопроводности:=0,05 Вт/м*°С",
+                       "Минимальная температура окружающей среды:=-30 °С",
+                       "Коэффициент запаса:=1,2",
+                       "Глубина прокладки в грунте:=0 м",
                        "Задвижки/арматура:=2",
                        "Опоры:=4",
                        "Количество нитей:=1",
-                       "Коэффициент спиральности:=1,00",
+                       "Коэффициент спиральности:=1",
                        "2 нити одним проходом:=Нет"};
+    // Sizes with the decimals the customer gave: none may be rounded away.
+    QTest::newRow("decimals as entered")
+        << base.with({.diameter_mm = 57.5,
+                      .wall_mm = 3.5,
+                      .ins_thick_mm = 25.5,
+                      .ins_lambda = 0.0375,
+                      .t_req = 7.5,
+                      .safety_factor = 1.15,
+                      .burial_depth_m = -1.25})
+        << base
+        << QStringList{"Диаметр:=57,5 мм",
+                       "Толщина стенки:=3,5 мм",
+                       "Толщина теплоизоляции:=25,5 мм",
+                       "Коэффициент теплопроводности:=0,0375 Вт/м*°С",
+                       "Требуемая температура продукта:=7,5 °С",
+                       "Коэффициент запаса:=1,15",
+                       "Глубина прокладки в грунте:=-1,25 м"};
     QTest::newRow("calculation changed strands and spiral")
         << base.with({.two_strands_one_run = true})
         << base.with({.strands = 2, .spiral_k_max = 1.3})
         << QStringList{"Количество нитей:=2 (введено: 1)",
-                       "Коэффициент спиральности:=1,30 (введено: 1,00)",
-                       "2 нити одним проходом:=Да"};
+                       "Коэффициент спиральности:=1,3 (введено: 1)", "2 нити одним проходом:=Да"};
     QTest::newRow("spiral difference below 1e-9")
         << base << base.with({.spiral_k_max = 1.0 + 1e-10})
-        << QStringList{"Коэффициент спиральности:=1,00"};
+        << QStringList{"Коэффициент спиральности:=1"};
 }
 
 void TestDocuments::questionnaire_values() {

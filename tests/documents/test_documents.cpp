@@ -92,6 +92,9 @@ class TestDocuments : public QObject {
     void file_names();
     void extension_data();
     void extension();
+    void fitted_names_data();
+    void fitted_names();
+    void long_names_stay_distinct();
 
     void sections_of_the_forms();
     void setv_writes_top_left_and_never_nan();
@@ -183,6 +186,84 @@ void TestDocuments::file_names() {
              QStringLiteral("Спецификация – A/B.xlsx"));
     QCOMPARE(QString::fromStdString(documents::suggested_spec_name({"A", "B"})),
              QStringLiteral("Спецификация (несколько участков).xlsx"));
+}
+
+// Names at and over the 255-byte limit of a file name: cut at a character, "…" marking the cut,
+// the tag and extension whole.
+void TestDocuments::fitted_names_data() {
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("expected");
+    const QString cyr = QStringLiteral("ж");      // two bytes
+    const QString cjk = QStringLiteral("\u6c34"); // three bytes
+    const QString ell = QStringLiteral("…");
+    QTest::newRow("ascii at the limit") << QString(250, 'a') << ".docx"
+                                        << "" << QString(250, 'a') + ".docx";
+    QTest::newRow("ascii one over") << QString(251, 'a') << ".docx"
+                                    << "" << QString(247, 'a') + ell + ".docx";
+    QTest::newRow("cyrillic at the limit") << cyr.repeated(125) << ".xlsx"
+                                           << "" << cyr.repeated(125) + ".xlsx";
+    QTest::newRow("cyrillic one over, cut inside a letter")
+        << cyr.repeated(126) << ".xlsx"
+        << "" << cyr.repeated(123) + ell + ".xlsx";
+    QTest::newRow("odd byte before cyrillic") << "a" + cyr.repeated(125) << ".xlsx"
+                                              << ""
+                                              << "a" + cyr.repeated(123) + ell + ".xlsx";
+    QTest::newRow("three-byte characters") << cjk.repeated(90) << ".pdf"
+                                           << "" << cjk.repeated(82) + ell + ".pdf";
+    QTest::newRow("space before the cut dropped") << QString(246, 'a') + "  bbbbbbbbb"
+                                                  << ".docx"
+                                                  << "" << QString(246, 'a') + ell + ".docx";
+    QTest::newRow("tag after the cut") << QString(300, 'a') << ".docx"
+                                       << " (2)" << QString(243, 'a') + ell + " (2).docx";
+    QTest::newRow("short name with a tag") << "abc"
+                                           << ".docx"
+                                           << " (2)"
+                                           << "abc (2).docx";
+}
+
+void TestDocuments::fitted_names() {
+    QFETCH(QString, stem);
+    QFETCH(QString, extension);
+    QFETCH(QString, tag);
+    QFETCH(QString, expected);
+    const std::string name = documents::fit_file_name(s(stem), s(extension), s(tag));
+    QCOMPARE(QString::fromStdString(name), expected);
+    QVERIFY(name.size() <= documents::MAX_FILE_NAME_BYTES);
+    QVERIFY(QString::fromStdString(name).size() <= 255); // UTF-16 units, as NTFS counts
+}
+
+// Every name the exports give is fitted, and names that only the cut made equal get suffixes.
+void TestDocuments::long_names_stay_distinct() {
+    const std::string base(
+        "Трубопровод подачи теплоносителя от котельной к потребителям микрорайона «Северный» "
+        "через насосную станцию подкачки и тепловой пункт с узлом учёта №");
+    const std::vector<std::string> names = {base + "1", base + "2", "Короткий", base + "3",
+                                            base + "1"};
+    const auto files = documents::questionnaire_file_names(names);
+    QCOMPARE(files.size(), names.size());
+    const auto q = [](const std::string& t) { return QString::fromStdString(t); };
+    QVERIFY(q(files[0]).endsWith("….docx"));
+    QVERIFY(q(files[1]).endsWith("… (2).docx"));
+    QCOMPARE(q(files[2]), QStringLiteral("Опросный лист – Короткий.docx"));
+    QVERIFY(q(files[3]).endsWith("… (3).docx"));
+    QCOMPARE(files[4], files[0]); // the same name stays the same file, for the caller to refuse
+    QCOMPARE(files[0], documents::questionnaire_file_name(names[0]));
+    for (const auto& file : files)
+        QVERIFY(file.size() <= documents::MAX_FILE_NAME_BYTES);
+
+    for (const std::string& file :
+         {documents::ttr_file_name(base), documents::ttr_all_file_name(names),
+          documents::spec_file_name(names), documents::suggested_spec_name({base}),
+          documents::roof_spec_cli_file_name(names), documents::report_file_name(base + base)}) {
+        QVERIFY2(file.size() <= documents::MAX_FILE_NAME_BYTES, file.c_str());
+        QVERIFY2(q(file).contains("…"), file.c_str());
+    }
+    QVERIFY(q(documents::report_file_name(base + base)).endsWith("….pdf"));
+    // A long name picked in a save dialog keeps its folder and gets the extension within limit.
+    const QString picked = q(documents::with_extension("/x/" + std::string(253, 'a'), ".xlsx"));
+    QCOMPARE(picked, "/x/" + QString(247, 'a') + "….xlsx");
 }
 
 void TestDocuments::extension_data() {

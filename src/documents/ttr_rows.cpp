@@ -220,7 +220,13 @@ std::vector<TtrTableRow> ttr_table_rows(const std::vector<Segment>& segments,
 std::optional<Warning> ttr_refusal(const Segment&, const CalcResult& result) {
     if (usable(result))
         return std::nullopt;
-    return Warning{std::string(TTR_TITLE), "Кабель не подобран — экспорт ТТР невозможен."};
+    // A segment the calculation refused says why itself (no insulation, no solution); only a
+    // result without such a note falls back to the plain words.
+    const bool own_reason =
+        !result.success && !result.opt_note.empty() && result.opt_note != NO_VALUE;
+    return Warning{std::string(TTR_TITLE),
+                   (own_reason ? result.opt_note : std::string("Кабель не подобран")) +
+                       " — экспорт ТТР невозможен."};
 }
 
 Built<ooxml::Workbook> build_ttr(const Segment& segment, const CalcResult& result,

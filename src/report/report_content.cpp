@@ -576,7 +576,10 @@ ReportContent build_report_content(const project::Project& project, const Report
                 texts = {texts[1], texts[2], texts[3], texts.back()};
             }
             blocks.push_back(pairs_table(texts));
-            if (chart) {
+            // Without a solution there is no cable to draw against: a curve of the requirement
+            // (0 W/m where the loss could not be worked out) would only mislead; the paragraph
+            // above says why instead.
+            if (chart && r.success) {
                 blocks.push_back(
                     Paragraph{QStringLiteral("Кривая мощности"), TextStyle::Subheading});
                 blocks.push_back(Chart{std::move(*chart)});

@@ -11,6 +11,7 @@
 #include "documents/sheet_functions.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
+#include "models/safe_calculation.h"
 
 #include <QDir>
 #include <QFile>
@@ -363,6 +364,29 @@ void TestDocuments::ttr_refusals() {
              (std::optional<documents::Warning>{
                  {"Экспорт ТТР", "Кабель не подобран — экспорт ТТР невозможен."}}));
     QVERIFY(documents::ttr_refusal(seg, result_for(seg, 2, "err")));
+    // A refused segment gives its own reason, as the calculation noted it.
+    for (const Segment& refused : {seg.with({.ins_thick_mm = 0}), seg.with({.diameter_mm = 530,
+                                                                  .length_mm = 50000,
+                                                                  .ins_thick_mm = 40,
+                                                                  .t_req = 5,
+                                                                  .t_prod_max = 50,
+                                                                  .t_env_min = -50,
+                                                                  .t_exposure_max = 80,
+                                                                  .spiral_k_max = 1.5})}) {
+        const auto calc = models::calculate_pipe(refused);
+        QVERIFY(calc.ok());
+        QVERIFY(!calc.result->success);
+        const auto why = documents::ttr_refusal(refused, *calc.result);
+        QVERIFY(why);
+        QCOMPARE(QString::fromStdString(why->text),
+                 QString::fromStdString(calc.result->opt_note) + " — экспорт ТТР невозможен.");
+    }
+    QCOMPARE(QString::fromStdString(
+                 documents::ttr_refusal(
+                     seg, models::calculate_pipe(seg.with({.ins_thick_mm = 0})).result.value())
+                     ->text),
+             QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются — "
+                            "экспорт ТТР невозможен."));
     const auto no_length =
         documents::build_ttr(seg, result_for(seg, 2, "10KRL", 10, 8, std::nullopt), ASSETS);
     QVERIFY(!no_length.ok());
@@ -565,6 +589,14 @@ void TestDocuments::pipe_spec_quantities() {
     QCOMPARE(QString::fromStdString(items.section1[0].name),
              QStringLiteral("Шкаф управления электрообогревом навесного типа (Pн = 0.60 кВт, "
                             "Pст = 4.69 кВт)"));
+
+    // Segments without a solution are not heated lines: no sensor of their own.
+    const Segment bare = seg.with({.ins_thick_mm = 0});
+    const auto with_unsolved = documents::count_pipe_specification(
+        {seg, bare, seg}, {result_for(seg, 3, "10KRL", 10.0, 8.0, 20.0, 2),
+                           result_for(bare, 0, "err"), std::nullopt});
+    QVERIFY(!with_unsolved.failure);
+    QCOMPARE(with_unsolved.quantities.segments, 2);
 }
 
 void TestDocuments::pipe_spec_marks_data() {
@@ -596,7 +628,7 @@ void TestDocuments::pipe_spec_marks() {
     QCOMPARE(items.section1[1].qty, main_qty);
     QCOMPARE(items.section3.size(), std::size_t(1));
     QCOMPARE(items.section3[0].qty, extra_qty);
-    QCOMPARE(items.section1[3].qty, 2.0); // the sensor counts every segment
+    QCOMPARE(items.section1[3].qty, 2.0); // one sensor per listed segment
 }
 
 void TestDocuments::pipe_spec_in_shipped_form() {
@@ -616,7 +648,7 @@ void TestDocuments::pipe_spec_in_shipped_form() {
     QCOMPARE(sheet["B5"].toInt(), 1);
     QCOMPARE(sheet["D6"].toString(), QStringLiteral("33ТЛКЛ2-ВТ"));
     QCOMPARE(sheet["E6"].toString(), QStringLiteral("ООО «ВАЛМО РУС»"));
-    QCOMPARE(sheet["G8"].toInt(), 3); // sensors: every segment
+    QCOMPARE(sheet["G8"].toInt(), 2); // sensors: the two segments listed, not the unsolved one
     QCOMPARE(sheet["E8"].toString(), QStringLiteral("ООО \"Производственное Объединение ОВЕН\""));
     QCOMPARE(sheet["B18"].toInt(), 1);
     QCOMPARE(sheet["C18"].toString(), QStringLiteral("Лента хомута"));

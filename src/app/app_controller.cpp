@@ -557,17 +557,15 @@ bool AppController::write_report() {
     }
     const QString folder =
         _session.path().isEmpty() ? QDir::homePath() : QFileInfo(_session.path()).absolutePath();
-    const QString proposed = QString::fromStdString(
-        documents::safe_name("Отчёт – " + _session.display_name().toStdString()) + ".pdf");
+    const QString proposed =
+        QString::fromStdString(documents::report_file_name(_session.display_name().toStdString()));
     QString path = _prompts->save_file(_window, QStringLiteral("Сохранить отчёт"),
                                        QDir(folder).filePath(proposed),
                                        QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         return false;
     }
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".pdf");
-    }
+    path = QString::fromStdString(documents::with_extension(path.toStdString(), documents::PDF));
     report::ReportInfo info;
     info.project_name = _session.display_name();
     info.file = _session.path().isEmpty() ? QString() : QDir::toNativeSeparators(_session.path());

@@ -74,9 +74,10 @@ ProjectExport build_project_documents(project::Project& project, const fs::path&
 
     // Two outputs under one name would leave only the last; refuse before writing anything.
     // Names are compared as a case-insensitive file system would.
+    const auto questionnaires = documents::questionnaire_file_names(names_of(project.pipes));
     std::map<std::string, std::size_t> seen;
     for (std::size_t i = 0; i < project.pipes.size(); ++i) {
-        const std::string name = documents::questionnaire_file_name(project.pipes[i].name);
+        const std::string& name = questionnaires[i];
         const auto [it, fresh] = seen.emplace(text::to_lower(name), i);
         if (!fresh)
             out.errors.push_back("pipes[" + std::to_string(i) + "].name: файл «" + name +
@@ -100,7 +101,7 @@ ProjectExport build_project_documents(project::Project& project, const fs::path&
         for (std::size_t i = 0; i < project.pipes.size(); ++i) {
             auto doc = documents::build_questionnaire(project.pipes[i], results[i]->seg_used,
                                                       assets_dir, temp_dir);
-            if (!take(doc, documents::questionnaire_file_name(project.pipes[i].name), out))
+            if (!take(doc, questionnaires[i], out))
                 return out;
         }
     }

@@ -1,5 +1,6 @@
 #include "documents/questionnaire.h"
 
+#include "models/input_fields.h"
 #include "utils/number_format.h"
 #include "utils/text_utils.h"
 
@@ -14,15 +15,10 @@ namespace {
 constexpr std::string_view DOC_FONT = "Times New Roman";
 constexpr double DOC_FONT_PT = 14.0;
 
-// Fixed-point with a decimal comma, as the questionnaire shows numbers.
-std::string comma(double value, int decimals) {
-    std::string text = numfmt::fixed(value, decimals);
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
-}
-
-std::string f_int(double value) {
-    return numfmt::fixed(value, 0);
+// An entered number as it was entered, with the decimal comma the questionnaire uses: the
+// customer compares these lines with his own data, so no decimal he gave may be rounded away.
+std::string entered(double value, std::string_view key) {
+    return numfmt::trimmed_comma(value, models::pipe_field(key).decimals);
 }
 
 bool matches(const ooxml::Paragraph& paragraph, std::string_view label) {
@@ -36,33 +32,33 @@ std::vector<std::pair<std::string, std::string>> questionnaire_values(const mode
     std::string strands = std::to_string(used.strands);
     if (used.strands != s.strands)
         strands += " (введено: " + std::to_string(s.strands) + ")";
-    std::string spiral = comma(used.spiral_k_max, 2);
+    std::string spiral = entered(used.spiral_k_max, "spiral_k_max");
     if (!(std::fabs(used.spiral_k_max - s.spiral_k_max) < 1e-09))
-        spiral += " (введено: " + comma(s.spiral_k_max, 2) + ")";
+        spiral += " (введено: " + entered(s.spiral_k_max, "spiral_k_max") + ")";
     const std::string values[] = {
         s.name,
-        f_int(s.diameter_mm) + " мм",
-        f_int(s.length_mm) + " мм",
-        f_int(s.wall_mm) + " мм",
+        entered(s.diameter_mm, "diameter_mm") + " мм",
+        entered(s.length_mm, "length_mm") + " мм",
+        entered(s.wall_mm, "wall_mm") + " мм",
         s.ins_material,
-        f_int(s.ins_thick_mm) + " мм",
-        comma(s.ins_lambda, 3) + " Вт/м*°С",
-        comma(s.t_req, 1) + " °С",
-        comma(s.t_prod_max, 1) + " °С",
-        comma(s.t_env_min, 1) + " °С",
-        comma(s.t_env_max, 1) + " °С",
-        comma(s.t_exposure_max, 1) + " °С",
-        comma(s.t_min_on, 1) + " °С",
+        entered(s.ins_thick_mm, "ins_thick_mm") + " мм",
+        entered(s.ins_lambda, "ins_lambda") + " Вт/м*°С",
+        entered(s.t_req, "t_req") + " °С",
+        entered(s.t_prod_max, "t_prod_max") + " °С",
+        entered(s.t_env_min, "t_env_min") + " °С",
+        entered(s.t_env_max, "t_env_max") + " °С",
+        entered(s.t_exposure_max, "t_exposure_max") + " °С",
+        entered(s.t_min_on, "t_min_on") + " °С",
         s.jacket,
-        comma(s.safety_factor, 2),
+        entered(s.safety_factor, "safety_factor"),
         strands,
         s.two_strands_one_run ? "Да" : "Нет",
         spiral,
-        comma(s.burial_depth_m, 1) + " м",
-        f_int(s.valves),
-        f_int(s.supports),
-        f_int(s.flanges),
-        f_int(s.drains),
+        entered(s.burial_depth_m, "burial_depth_m") + " м",
+        entered(s.valves, "valves"),
+        entered(s.supports, "supports"),
+        entered(s.flanges, "flanges"),
+        entered(s.drains, "drains"),
     };
     std::vector<std::pair<std::string, std::string>> out;
     for (std::size_t i = 0; i < QUESTIONNAIRE_LABELS.size(); ++i)

@@ -56,7 +56,6 @@ PipeSpecCount count_pipe_specification(const std::vector<Segment>& segments,
                                        const std::vector<std::optional<CalcResult>>& results) {
     PipeSpecCount out;
     PipeSpecQuantities& q = out.quantities;
-    q.segments = static_cast<int>(segments.size());
     std::vector<std::pair<std::string, double>> by_mark;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Segment& seg = segments[i];
@@ -79,6 +78,8 @@ PipeSpecCount count_pipe_specification(const std::vector<Segment>& segments,
         const int k = used.strands > 1 ? used.strands : 1;
         if (!has_document_rows(*result))
             continue;
+        // One temperature sensor per heated line: only the segments the specification lists.
+        ++q.segments;
         const double thr = std::get<double>(metrics.thr);
         const double lc = metrics.length_cable.value_or(0.0) * n;
         q.nominal_kw += thr * lc / 1000.0;

@@ -3,6 +3,7 @@
 #include "config/constants.h"
 #include "documents/left_out.h"
 #include "documents/sheet_functions.h"
+#include "models/input_fields.h"
 #include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
@@ -15,6 +16,7 @@ namespace fervandix::documents {
 namespace {
 
 using models::CalcResult;
+using models::pipe_field;
 using models::Segment;
 using ooxml::CellValue;
 
@@ -28,6 +30,12 @@ std::optional<config::Limits> limits_of(std::string_view mark, double t_min_on) 
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// An entered figure as it was entered, up to its field's decimals: a table that showed 57.5 mm
+// as 58 would contradict the customer's own data.
+std::string entered(double value, std::string_view key) {
+    return numfmt::trimmed(value, pipe_field(key).decimals);
 }
 
 Failure no_length_row(std::string_view mark) {
@@ -86,8 +94,8 @@ std::optional<Failure> segment_rows(const Segment& segment, const CalcResult& re
     return std::nullopt;
 }
 
-// The 23 cells of section k (1-based). The one-segment table rounds a little differently from
-// the all-segments one (whole diameter, temperatures to 0.01) and uses a whole cable length.
+// The 23 cells of section k (1-based). Entered sizes keep their field's decimals. The
+// one-segment table rounds temperatures to 0.01 and uses a whole cable length.
 std::array<CellValue, TTR_COLUMNS> row_cells(const Segment& segment, const CalcResult& res,
                                              const SegmentRows& q, int k, double seq,
                                              const std::string& label, double length,
@@ -98,14 +106,14 @@ std::array<CellValue, TTR_COLUMNS> row_cells(const Segment& segment, const CalcR
         seq,
         segment.name,
         label,
-        one_segment ? round_to(segment.diameter_mm, 0) : segment.diameter_mm,
+        round_to(segment.diameter_mm, pipe_field("diameter_mm").decimals),
         round_to(q.pipe_length, 3),
         static_cast<double>(q.valves[i]),
         static_cast<double>(q.supports[i]),
         static_cast<double>(q.flanges[i]),
         static_cast<double>(q.drains[i]),
         segment.ins_material,
-        round_to(segment.ins_lambda, 3),
+        round_to(segment.ins_lambda, pipe_field("ins_lambda").decimals),
         segment.ins_thick_mm,
         round_to(q.used.t_req, temp_places),
         round_to(q.used.t_env_min, temp_places),
@@ -182,18 +190,18 @@ std::vector<TtrTableRow> ttr_table_rows(const std::vector<Segment>& segments,
                 std::to_string(rows.size() + 1),
                 segment.name,
                 std::to_string(s0 + 1) + "." + std::to_string(k),
-                numfmt::fixed(segment.diameter_mm, 1),
+                entered(segment.diameter_mm, "diameter_mm"),
                 numfmt::fixed(pipe_length, 2),
                 std::to_string(valves[i]),
                 std::to_string(supports[i]),
                 std::to_string(flanges[i]),
                 std::to_string(drains[i]),
                 segment.ins_material,
-                numfmt::fixed(segment.ins_lambda, 3),
-                numfmt::fixed(segment.ins_thick_mm, 1),
-                numfmt::fixed(used.t_req, 1),
-                numfmt::fixed(used.t_env_min, 1),
-                numfmt::fixed(used.t_exposure_max, 1),
+                entered(segment.ins_lambda, "ins_lambda"),
+                entered(segment.ins_thick_mm, "ins_thick_mm"),
+                entered(used.t_req, "t_req"),
+                entered(used.t_env_min, "t_env_min"),
+                entered(used.t_exposure_max, "t_exposure_max"),
                 numfmt::fixed(loss, 2),
                 config::format_cable_mark(res.cable_mark, segment.jacket),
                 numfmt::fixed(power, 2),
@@ -212,7 +220,13 @@ std::vector<TtrTableRow> ttr_table_rows(const std::vector<Segment>& segments,
 std::optional<Warning> ttr_refusal(const Segment&, const CalcResult& result) {
     if (usable(result))
         return std::nullopt;
-    return Warning{std::string(TTR_TITLE), "Кабель не подобран — экспорт ТТР невозможен."};
+    // A segment the calculation refused says why itself (no insulation, no solution); only a
+    // result without such a note falls back to the plain words.
+    const bool own_reason =
+        !result.success && !result.opt_note.empty() && result.opt_note != NO_VALUE;
+    return Warning{std::string(TTR_TITLE),
+                   (own_reason ? result.opt_note : std::string("Кабель не подобран")) +
+                       " — экспорт ТТР невозможен."};
 }
 
 Built<ooxml::Workbook> build_ttr(const Segment& segment, const CalcResult& result,

@@ -16,10 +16,17 @@ DocxExporter::DocxExporter(QWidget* parent, std::shared_ptr<Prompts> prompts)
 ExportOutcome DocxExporter::export_questionnaire(const models::Segment& segment,
                                                  const std::optional<models::CalcResult>& result,
                                                  const std::optional<QString>& output_dir) {
+    return _export_questionnaire(
+        segment, result, QString::fromStdString(documents::questionnaire_file_name(segment.name)),
+        output_dir);
+}
+
+ExportOutcome DocxExporter::_export_questionnaire(const models::Segment& segment,
+                                                  const std::optional<models::CalcResult>& result,
+                                                  const QString& name,
+                                                  const std::optional<QString>& output_dir) {
     return _guarded([&]() -> ExportOutcome {
         const QString docx = QString::fromUtf8(documents::DOCX.data(), documents::DOCX.size());
-        const QString name =
-            QString::fromStdString(documents::questionnaire_file_name(segment.name));
         const auto path =
             _choose_destination({QStringLiteral("Сохранить опросный лист"), name, name,
                                  QStringLiteral("Word files (*.docx);;All files (*.*)"), docx},
@@ -72,12 +79,18 @@ void DocxExporter::export_questionnaires(const std::vector<models::Segment>& seg
         return;
     }
 
+    std::vector<std::string> segment_names;
+    segment_names.reserve(segments.size());
+    for (const auto& seg : segments) {
+        segment_names.push_back(seg.name);
+    }
+    // Long names cut to the same file name are told apart; equal names still collide below.
+    const auto file_names = documents::questionnaire_file_names(segment_names);
     std::vector<QString> predicted;
     predicted.reserve(segments.size());
     QStringList existing;
-    for (const auto& seg : segments) {
-        predicted.push_back(QDir(target).filePath(
-            QString::fromStdString(documents::questionnaire_file_name(seg.name))));
+    for (const auto& file_name : file_names) {
+        predicted.push_back(QDir(target).filePath(QString::fromStdString(file_name)));
         if (QFileInfo::exists(predicted.back())) {
             existing << predicted.back();
         }
@@ -124,7 +137,9 @@ void DocxExporter::export_questionnaires(const std::vector<models::Segment>& seg
             errors << QString::fromStdString(seg.name);
             continue;
         }
-        if (export_questionnaire(seg, calculated.result, target).first) {
+        if (_export_questionnaire(seg, calculated.result, QString::fromStdString(file_names[i]),
+                                  target)
+                .first) {
             ++success_count;
             written.insert(path);
         } else {

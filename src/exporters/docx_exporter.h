@@ -36,6 +36,13 @@ class DocxExporter : public ExportBase {
     void set_temp_dir(std::filesystem::path dir) { _temp_dir = std::move(dir); }
 
   private:
+    // The questionnaire of `segment` under the file name `name` (proposed, or used in
+    // `output_dir`).
+    ExportOutcome _export_questionnaire(const models::Segment& segment,
+                                        const std::optional<models::CalcResult>& result,
+                                        const QString& name,
+                                        const std::optional<QString>& output_dir);
+
     std::filesystem::path _temp_dir;
 };
 

@@ -68,12 +68,21 @@ unsigned random_tag() {
 
 // ".<name>.tmp-<process>-<counter>-<random>" beside the target: hidden on Unix, and easy to
 // recognise as an unfinished write by whoever cleans up after a crash.
+// The target's part is shortened (at a character) when the whole would pass the 255 bytes a file
+// name may have, so that a target of the longest legal name can still be written.
 fs::path temp_path_for(const fs::path& target, unsigned long process) {
-    fs::path name = path_from_utf8(".");
-    name += target.filename();
-    name += path_from_utf8(".tmp-" + std::to_string(process) + "-" +
-                           std::to_string(temp_counter++) + "-" + std::to_string(random_tag()));
-    return target.parent_path() / name;
+    constexpr std::size_t MAX_NAME_BYTES = 255;
+    const std::string suffix = ".tmp-" + std::to_string(process) + "-" +
+                               std::to_string(temp_counter++) + "-" + std::to_string(random_tag());
+    std::string base = path_to_utf8(target.filename());
+    const std::size_t room = MAX_NAME_BYTES - 1 - suffix.size();
+    if (base.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    return target.parent_path() / path_from_utf8("." + base + suffix);
 }
 
 Error error_of(ErrorKind kind, Action action, const fs::path& path, std::string detail = {}) {

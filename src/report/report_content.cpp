@@ -3,6 +3,7 @@
 #include "config/constants.h"
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
+#include "models/input_fields.h"
 #include "models/safe_calculation.h"
 #include "report/program_version.h"
 #include "utils/number_format.h"
@@ -28,6 +29,16 @@ QString qs(const std::string& text) {
 
 QString fixed(double value, int decimals) {
     return qs(numfmt::fixed(value, decimals));
+}
+
+// An entered figure as it was entered, up to its field's decimals: the report repeats the
+// customer's data and must not round away a decimal he gave.
+QString entered(double value, std::string_view key) {
+    return qs(numfmt::trimmed(value, models::pipe_field(key).decimals));
+}
+
+QString entered_roof(double value, std::string_view key) {
+    return qs(numfmt::trimmed(value, models::roof_field(key).decimals));
 }
 
 // The result panel's forms: powers and losses with two decimals grouped, lengths in their
@@ -92,46 +103,54 @@ Table pairs_table(const std::vector<std::pair<QString, QString>>& items) {
 
 std::vector<std::pair<QString, QString>> pipe_inputs(const Segment& seg) {
     return {
-        {QStringLiteral("Диаметр трубы, мм"), fixed(seg.diameter_mm, 1)},
-        {QStringLiteral("Длина участка, мм"), fixed(seg.length_mm, 0)},
-        {QStringLiteral("Толщина стенки, мм"), fixed(seg.wall_mm, 1)},
+        {QStringLiteral("Диаметр трубы, мм"), entered(seg.diameter_mm, "diameter_mm")},
+        {QStringLiteral("Длина участка, мм"), entered(seg.length_mm, "length_mm")},
+        {QStringLiteral("Толщина стенки, мм"), entered(seg.wall_mm, "wall_mm")},
         {QStringLiteral("Материал изоляции"), qs(seg.ins_material)},
-        {QStringLiteral("Толщина изоляции, мм"), fixed(seg.ins_thick_mm, 1)},
-        {QStringLiteral("λ изоляции, Вт/(м·°C)"), fixed(seg.ins_lambda, 3)},
-        {QStringLiteral("Требуемая температура, °C"), fixed(seg.t_req, 1)},
-        {QStringLiteral("Макс. температура продукта, °C"), fixed(seg.t_prod_max, 1)},
+        {QStringLiteral("Толщина изоляции, мм"), entered(seg.ins_thick_mm, "ins_thick_mm")},
+        {QStringLiteral("λ изоляции, Вт/(м·°C)"), entered(seg.ins_lambda, "ins_lambda")},
+        {QStringLiteral("Требуемая температура, °C"), entered(seg.t_req, "t_req")},
+        {QStringLiteral("Макс. температура продукта, °C"), entered(seg.t_prod_max, "t_prod_max")},
         {QStringLiteral("Температура среды (мин/макс), °C"),
-         fixed(seg.t_env_min, 1) + QStringLiteral(" / ") + fixed(seg.t_env_max, 1)},
-        {QStringLiteral("Макс. температура пропарки, °C"), fixed(seg.t_exposure_max, 1)},
-        {QStringLiteral("Мин. температура включения, °C"), fixed(seg.t_min_on, 1)},
+         entered(seg.t_env_min, "t_env_min") + QStringLiteral(" / ") +
+             entered(seg.t_env_max, "t_env_max")},
+        {QStringLiteral("Макс. температура пропарки, °C"),
+         entered(seg.t_exposure_max, "t_exposure_max")},
+        {QStringLiteral("Мин. температура включения, °C"), entered(seg.t_min_on, "t_min_on")},
         {QStringLiteral("Тип защитной оболочки"), qs(seg.jacket)},
-        {QStringLiteral("Коэффициент запаса"), fixed(seg.safety_factor, 2)},
+        {QStringLiteral("Коэффициент запаса"), entered(seg.safety_factor, "safety_factor")},
         {QStringLiteral("Количество ниток кабеля"), whole(seg.strands)},
         {QStringLiteral("Две нитки в один проход"),
          seg.two_strands_one_run ? QStringLiteral("Да") : QStringLiteral("Нет")},
-        {QStringLiteral("Коэффициент спиральности (макс)"), fixed(seg.spiral_k_max, 2)},
-        {QStringLiteral("Глубина прокладки в грунте, м"), fixed(seg.burial_depth_m, 1)},
-        {QStringLiteral("Количество задвижек, шт."), fixed(seg.valves, 0)},
-        {QStringLiteral("Количество опор, шт."), fixed(seg.supports, 0)},
-        {QStringLiteral("Количество фланцев, шт."), fixed(seg.flanges, 0)},
-        {QStringLiteral("Количество дренажей, шт."), fixed(seg.drains, 0)},
+        {QStringLiteral("Коэффициент спиральности (макс)"),
+         entered(seg.spiral_k_max, "spiral_k_max")},
+        {QStringLiteral("Глубина прокладки в грунте, м"),
+         entered(seg.burial_depth_m, "burial_depth_m")},
+        {QStringLiteral("Количество задвижек, шт."), entered(seg.valves, "valves")},
+        {QStringLiteral("Количество опор, шт."), entered(seg.supports, "supports")},
+        {QStringLiteral("Количество фланцев, шт."), entered(seg.flanges, "flanges")},
+        {QStringLiteral("Количество дренажей, шт."), entered(seg.drains, "drains")},
     };
 }
 
-QString temperature(double value) {
-    return fixed(value, 1) + QStringLiteral(" °C");
+QString temperature(double value, std::string_view key) {
+    return entered_roof(value, key) + QStringLiteral(" °C");
 }
 
 std::vector<std::pair<QString, QString>> roof_inputs(const RoofSegment& s) {
     if (s.gutter) {
         return {
             {QStringLiteral("Тип поверхности"), QStringLiteral("Водосток / желоб")},
-            {QStringLiteral("Верхняя граница обогрева"), temperature(s.temp)},
-            {QStringLiteral("Нижняя граница обогрева"), temperature(s.temp_lower)},
-            {QStringLiteral("Длина желоба, мм"), fixed(s.gutter_length_mm, 0)},
-            {QStringLiteral("Диаметр желоба, мм"), fixed(s.gutter_diameter_mm, 0)},
-            {QStringLiteral("Длина водостока, мм"), fixed(s.downpipe_length_mm, 0)},
-            {QStringLiteral("Диаметр водостока, мм"), fixed(s.downpipe_diameter_mm, 0)},
+            {QStringLiteral("Верхняя граница обогрева"), temperature(s.temp, "temp")},
+            {QStringLiteral("Нижняя граница обогрева"), temperature(s.temp_lower, "temp_lower")},
+            {QStringLiteral("Длина желоба, мм"),
+             entered_roof(s.gutter_length_mm, "gutter_length_mm")},
+            {QStringLiteral("Диаметр желоба, мм"),
+             entered_roof(s.gutter_diameter_mm, "gutter_diameter_mm")},
+            {QStringLiteral("Длина водостока, мм"),
+             entered_roof(s.downpipe_length_mm, "downpipe_length_mm")},
+            {QStringLiteral("Диаметр водостока, мм"),
+             entered_roof(s.downpipe_diameter_mm, "downpipe_diameter_mm")},
             {QStringLiteral("Возврат"),
              s.two_threads ? QStringLiteral("С возвратом") : QStringLiteral("Без возврата")},
             {QStringLiteral("Количество водостоков"), whole(s.downpipe_count)},
@@ -139,10 +158,10 @@ std::vector<std::pair<QString, QString>> roof_inputs(const RoofSegment& s) {
     }
     return {
         {QStringLiteral("Тип поверхности"), QStringLiteral("Кровля")},
-        {QStringLiteral("Верхняя граница обогрева"), temperature(s.temp)},
-        {QStringLiteral("Нижняя граница обогрева"), temperature(s.temp_lower)},
-        {QStringLiteral("Длина участка, мм"), fixed(s.length_mm, 0)},
-        {QStringLiteral("Ширина обогреваемой зоны, мм"), fixed(s.width_mm, 0)},
+        {QStringLiteral("Верхняя граница обогрева"), temperature(s.temp, "temp")},
+        {QStringLiteral("Нижняя граница обогрева"), temperature(s.temp_lower, "temp_lower")},
+        {QStringLiteral("Длина участка, мм"), entered_roof(s.length_mm, "length_mm")},
+        {QStringLiteral("Ширина обогреваемой зоны, мм"), entered_roof(s.width_mm, "width_mm")},
     };
 }
 
@@ -557,7 +576,10 @@ ReportContent build_report_content(const project::Project& project, const Report
                 texts = {texts[1], texts[2], texts[3], texts.back()};
             }
             blocks.push_back(pairs_table(texts));
-            if (chart) {
+            // Without a solution there is no cable to draw against: a curve of the requirement
+            // (0 W/m where the loss could not be worked out) would only mislead; the paragraph
+            // above says why instead.
+            if (chart && r.success) {
                 blocks.push_back(
                     Paragraph{QStringLiteral("Кривая мощности"), TextStyle::Subheading});
                 blocks.push_back(Chart{std::move(*chart)});

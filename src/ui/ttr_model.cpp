@@ -1,6 +1,7 @@
 #include "ui/ttr_model.h"
 
 #include "config/constants.h"
+#include "models/input_fields.h"
 #include "utils/number_format.h"
 
 #include <QBrush>
@@ -45,6 +46,11 @@ constexpr int MAX_ROWS = std::numeric_limits<int>::max();
 
 QString fixed(double value, int decimals) {
     return QString::fromStdString(numfmt::fixed(value, decimals));
+}
+
+// An entered figure up to its field's decimals, as the calculation table document shows it.
+QString entered(double value, std::string_view key) {
+    return QString::fromStdString(numfmt::trimmed(value, models::pipe_field(key).decimals));
 }
 
 // A whole number of a count field; counts far outside int become the nearest int.
@@ -245,14 +251,14 @@ TTRModel::SegmentRows TTRModel::_prepare(const models::Segment& seg,
     rows.failed = !result.success;
     auto& s = rows.shared;
     s[1] = QString::fromStdString(seg.name);
-    s[3] = fixed(seg.diameter_mm, 1);
+    s[3] = entered(seg.diameter_mm, "diameter_mm");
     s[4] = fixed(section_length_m, 2);
     s[9] = QString::fromStdString(seg.ins_material);
-    s[10] = fixed(seg.ins_lambda, 3);
-    s[11] = fixed(seg.ins_thick_mm, 1);
-    s[12] = fixed(used.t_req, 1);
-    s[13] = fixed(used.t_env_min, 1);
-    s[14] = fixed(used.t_exposure_max, 1);
+    s[10] = entered(seg.ins_lambda, "ins_lambda");
+    s[11] = entered(seg.ins_thick_mm, "ins_thick_mm");
+    s[12] = entered(used.t_req, "t_req");
+    s[13] = entered(used.t_env_min, "t_env_min");
+    s[14] = entered(used.t_exposure_max, "t_exposure_max");
     s[15] = fixed(section_loss, 2);
     s[16] = QString::fromStdString(config::format_cable_mark(result.cable_mark, seg.jacket));
     s[17] = fixed(power, 2);

@@ -98,6 +98,26 @@ std::string group_thousands(std::string_view plain) {
     return out;
 }
 
+std::string trimmed(double value, int max_decimals) {
+    std::string text = fixed(value, max_decimals);
+    if (text.find('.') == std::string::npos)
+        return text;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    // -0.001 with two decimals is "0.00" already; -0.0 keeps no sign either.
+    return text == "-0" ? std::string("0") : text;
+}
+
+std::string trimmed_comma(double value, int max_decimals) {
+    std::string text = trimmed(value, max_decimals);
+    for (char& c : text)
+        if (c == '.')
+            c = ',';
+    return text;
+}
+
 std::string fixed_grouped(double value, int decimals) {
     return group_thousands(fixed(value, decimals));
 }

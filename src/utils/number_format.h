@@ -21,6 +21,15 @@ std::string fixed(double value, int decimals);
 // single space: "1234567.89" -> "1 234 567.89", "-1234" -> "-1 234".
 std::string group_thousands(std::string_view plain);
 
+// An entered number as it was entered: fixed() with at most `max_decimals` decimals, trailing
+// zeros and a bare point dropped. trimmed(57.5, 1) == "57.5", trimmed(57.0, 1) == "57",
+// trimmed(0.0375, 4) == "0.0375", trimmed(0.05, 4) == "0.05". The cap keeps the noise of a
+// value converted between units (0.1 m taken as 100.00000000000001 mm) out of the text.
+std::string trimmed(double value, int max_decimals);
+
+// trimmed() with the decimal comma the documents use: trimmed_comma(-1.25, 2) == "-1,25".
+std::string trimmed_comma(double value, int max_decimals);
+
 // fixed() followed by group_thousands().
 std::string fixed_grouped(double value, int decimals);
 

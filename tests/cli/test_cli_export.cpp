@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +48,7 @@ class TestCliExport : public QObject {
     void refused_data();
     void refused();
     void left_out_segments_are_named();
+    void long_names_write_every_file();
     void help_names_the_command();
 };
 
@@ -118,6 +120,40 @@ void TestCliExport::left_out_segments_are_named() {
     QVERIFY2(ttr.error.isEmpty(), qPrintable(ttr.error));
     QCOMPARE(ttr["C3"].toString(), QStringLiteral("1.1"));
     QVERIFY(ttr.is_empty("C4"));
+}
+
+// Names whose file names would pass the 255-byte limit: every document is still written, under
+// a shortened name, and the questionnaires the cut made alike are told apart.
+void TestCliExport::long_names_write_every_file() {
+    QTemporaryDir cwd;
+    const QString pipe = QStringLiteral(
+        "Трубопровод подачи теплоносителя от котельной к потребителям микрорайона «Северный» "
+        "через насосную станцию подкачки и тепловой пункт с узлом учёта №");
+    const QString project =
+        QStringLiteral(R"({"pipes": [{"name": "%1"}, {"name": "%2"},
+        {"name": "%3"}], "roofs": [{"name": "%4"}]})")
+            .arg(pipe + "1", pipe + "2", pipe + "3", QString(149, QChar(0x448)));
+    QVERIFY(write_text(cwd.filePath("p.json"), project.toUtf8()));
+    const Run run = run_cli({"export", "p.json", "--out", "out"}, cwd.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QStringList written = run.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(written.size(), 6); // table, specification, three questionnaires, roof specification
+    QStringList names;
+    for (const QString& path : written) {
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+        QVERIFY2(name.contains(QStringLiteral("…")), qPrintable(name));
+        QVERIFY2(QFileInfo::exists(cwd.filePath(path)), qPrintable(path));
+        names << name;
+    }
+    QCOMPARE(QDir(cwd.filePath("out")).entryList(QDir::Files).size(), 6);
+    QVERIFY(names[2].endsWith(QStringLiteral("….docx")));
+    QVERIFY(names[3].endsWith(QStringLiteral("… (2).docx")));
+    QVERIFY(names[4].endsWith(QStringLiteral("… (3).docx")));
+    QVERIFY(names[5].startsWith(QStringLiteral("Спецификация-кровля – ")));
+    const auto roofs = read_back::sheet(cwd.filePath(written[5]));
+    QVERIFY2(roofs.error.isEmpty(), qPrintable(roofs.error));
 }
 
 void TestCliExport::refused_data() {

@@ -420,7 +420,7 @@ void TestTrace::values_are_formatted_for_the_reader_data() {
     QTest::newRow("panel length") << 0 << "length_total" << 21.0 << "м"
                                   << "21.0 м";
     QTest::newRow("segment field") << 0 << "ins_lambda" << 0.05 << "Вт/(м·°C)"
-                                   << "0.050 Вт/(м·°C)";
+                                   << "0.0500 Вт/(м·°C)";
     QTest::newRow("segment temperature") << 0 << "t_req" << 20.0 << "°C"
                                          << "20.0 °C";
     QTest::newRow("roof field") << 0 << "width_mm" << 500.0 << "мм"

@@ -11,6 +11,7 @@
 #include "documents/sheet_functions.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
+#include "models/safe_calculation.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,9 @@ class TestDocuments : public QObject {
     void file_names();
     void extension_data();
     void extension();
+    void fitted_names_data();
+    void fitted_names();
+    void long_names_stay_distinct();
 
     void sections_of_the_forms();
     void setv_writes_top_left_and_never_nan();
@@ -185,6 +189,84 @@ void TestDocuments::file_names() {
              QStringLiteral("Спецификация (несколько участков).xlsx"));
 }
 
+// Names at and over the 255-byte limit of a file name: cut at a character, "…" marking the cut,
+// the tag and extension whole.
+void TestDocuments::fitted_names_data() {
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("expected");
+    const QString cyr = QStringLiteral("ж");      // two bytes
+    const QString cjk = QStringLiteral("\u6c34"); // three bytes
+    const QString ell = QStringLiteral("…");
+    QTest::newRow("ascii at the limit") << QString(250, 'a') << ".docx"
+                                        << "" << QString(250, 'a') + ".docx";
+    QTest::newRow("ascii one over") << QString(251, 'a') << ".docx"
+                                    << "" << QString(247, 'a') + ell + ".docx";
+    QTest::newRow("cyrillic at the limit") << cyr.repeated(125) << ".xlsx"
+                                           << "" << cyr.repeated(125) + ".xlsx";
+    QTest::newRow("cyrillic one over, cut inside a letter")
+        << cyr.repeated(126) << ".xlsx"
+        << "" << cyr.repeated(123) + ell + ".xlsx";
+    QTest::newRow("odd byte before cyrillic") << "a" + cyr.repeated(125) << ".xlsx"
+                                              << ""
+                                              << "a" + cyr.repeated(123) + ell + ".xlsx";
+    QTest::newRow("three-byte characters") << cjk.repeated(90) << ".pdf"
+                                           << "" << cjk.repeated(82) + ell + ".pdf";
+    QTest::newRow("space before the cut dropped") << QString(246, 'a') + "  bbbbbbbbb"
+                                                  << ".docx"
+                                                  << "" << QString(246, 'a') + ell + ".docx";
+    QTest::newRow("tag after the cut") << QString(300, 'a') << ".docx"
+                                       << " (2)" << QString(243, 'a') + ell + " (2).docx";
+    QTest::newRow("short name with a tag") << "abc"
+                                           << ".docx"
+                                           << " (2)"
+                                           << "abc (2).docx";
+}
+
+void TestDocuments::fitted_names() {
+    QFETCH(QString, stem);
+    QFETCH(QString, extension);
+    QFETCH(QString, tag);
+    QFETCH(QString, expected);
+    const std::string name = documents::fit_file_name(s(stem), s(extension), s(tag));
+    QCOMPARE(QString::fromStdString(name), expected);
+    QVERIFY(name.size() <= documents::MAX_FILE_NAME_BYTES);
+    QVERIFY(QString::fromStdString(name).size() <= 255); // UTF-16 units, as NTFS counts
+}
+
+// Every name the exports give is fitted, and names that only the cut made equal get suffixes.
+void TestDocuments::long_names_stay_distinct() {
+    const std::string base(
+        "Трубопровод подачи теплоносителя от котельной к потребителям микрорайона «Северный» "
+        "через насосную станцию подкачки и тепловой пункт с узлом учёта №");
+    const std::vector<std::string> names = {base + "1", base + "2", "Короткий", base + "3",
+                                            base + "1"};
+    const auto files = documents::questionnaire_file_names(names);
+    QCOMPARE(files.size(), names.size());
+    const auto q = [](const std::string& t) { return QString::fromStdString(t); };
+    QVERIFY(q(files[0]).endsWith("….docx"));
+    QVERIFY(q(files[1]).endsWith("… (2).docx"));
+    QCOMPARE(q(files[2]), QStringLiteral("Опросный лист – Короткий.docx"));
+    QVERIFY(q(files[3]).endsWith("… (3).docx"));
+    QCOMPARE(files[4], files[0]); // the same name stays the same file, for the caller to refuse
+    QCOMPARE(files[0], documents::questionnaire_file_name(names[0]));
+    for (const auto& file : files)
+        QVERIFY(file.size() <= documents::MAX_FILE_NAME_BYTES);
+
+    for (const std::string& file :
+         {documents::ttr_file_name(base), documents::ttr_all_file_name(names),
+          documents::spec_file_name(names), documents::suggested_spec_name({base}),
+          documents::roof_spec_cli_file_name(names), documents::report_file_name(base + base)}) {
+        QVERIFY2(file.size() <= documents::MAX_FILE_NAME_BYTES, file.c_str());
+        QVERIFY2(q(file).contains("…"), file.c_str());
+    }
+    QVERIFY(q(documents::report_file_name(base + base)).endsWith("….pdf"));
+    // A long name picked in a save dialog keeps its folder and gets the extension within limit.
+    const QString picked = q(documents::with_extension("/x/" + std::string(253, 'a'), ".xlsx"));
+    QCOMPARE(picked, "/x/" + QString(247, 'a') + "….xlsx");
+}
+
 void TestDocuments::extension_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
@@ -259,7 +341,7 @@ void TestDocuments::ttr_one_segment() {
         QCOMPARE(sheet["A" + r].toInt(), k);
         QCOMPARE(sheet["B" + r].toString(), QStringLiteral("Участок А"));
         QCOMPARE(sheet["C" + r].toString(), QStringLiteral("1.%1").arg(k));
-        QCOMPARE(sheet["D" + r].toDouble(), 56.0);
+        QCOMPARE(sheet["D" + r].toDouble(), 56.5); // as entered, not rounded to a whole
         QCOMPARE(sheet["E" + r].toDouble(), 8.333);
         QCOMPARE(sheet["F" + r].toInt(), valves[k - 1]);
         QCOMPARE(sheet["M" + r].toDouble(), 5.25);
@@ -282,6 +364,29 @@ void TestDocuments::ttr_refusals() {
              (std::optional<documents::Warning>{
                  {"Экспорт ТТР", "Кабель не подобран — экспорт ТТР невозможен."}}));
     QVERIFY(documents::ttr_refusal(seg, result_for(seg, 2, "err")));
+    // A refused segment gives its own reason, as the calculation noted it.
+    for (const Segment& refused : {seg.with({.ins_thick_mm = 0}), seg.with({.diameter_mm = 530,
+                                                                  .length_mm = 50000,
+                                                                  .ins_thick_mm = 40,
+                                                                  .t_req = 5,
+                                                                  .t_prod_max = 50,
+                                                                  .t_env_min = -50,
+                                                                  .t_exposure_max = 80,
+                                                                  .spiral_k_max = 1.5})}) {
+        const auto calc = models::calculate_pipe(refused);
+        QVERIFY(calc.ok());
+        QVERIFY(!calc.result->success);
+        const auto why = documents::ttr_refusal(refused, *calc.result);
+        QVERIFY(why);
+        QCOMPARE(QString::fromStdString(why->text),
+                 QString::fromStdString(calc.result->opt_note) + " — экспорт ТТР невозможен.");
+    }
+    QCOMPARE(QString::fromStdString(
+                 documents::ttr_refusal(
+                     seg, models::calculate_pipe(seg.with({.ins_thick_mm = 0})).result.value())
+                     ->text),
+             QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются — "
+                            "экспорт ТТР невозможен."));
     const auto no_length =
         documents::build_ttr(seg, result_for(seg, 2, "10KRL", 10, 8, std::nullopt), ASSETS);
     QVERIFY(!no_length.ok());
@@ -484,6 +589,14 @@ void TestDocuments::pipe_spec_quantities() {
     QCOMPARE(QString::fromStdString(items.section1[0].name),
              QStringLiteral("Шкаф управления электрообогревом навесного типа (Pн = 0.60 кВт, "
                             "Pст = 4.69 кВт)"));
+
+    // Segments without a solution are not heated lines: no sensor of their own.
+    const Segment bare = seg.with({.ins_thick_mm = 0});
+    const auto with_unsolved = documents::count_pipe_specification(
+        {seg, bare, seg}, {result_for(seg, 3, "10KRL", 10.0, 8.0, 20.0, 2),
+                           result_for(bare, 0, "err"), std::nullopt});
+    QVERIFY(!with_unsolved.failure);
+    QCOMPARE(with_unsolved.quantities.segments, 2);
 }
 
 void TestDocuments::pipe_spec_marks_data() {
@@ -515,7 +628,7 @@ void TestDocuments::pipe_spec_marks() {
     QCOMPARE(items.section1[1].qty, main_qty);
     QCOMPARE(items.section3.size(), std::size_t(1));
     QCOMPARE(items.section3[0].qty, extra_qty);
-    QCOMPARE(items.section1[3].qty, 2.0); // the sensor counts every segment
+    QCOMPARE(items.section1[3].qty, 2.0); // one sensor per listed segment
 }
 
 void TestDocuments::pipe_spec_in_shipped_form() {
@@ -535,7 +648,7 @@ void TestDocuments::pipe_spec_in_shipped_form() {
     QCOMPARE(sheet["B5"].toInt(), 1);
     QCOMPARE(sheet["D6"].toString(), QStringLiteral("33ТЛКЛ2-ВТ"));
     QCOMPARE(sheet["E6"].toString(), QStringLiteral("ООО «ВАЛМО РУС»"));
-    QCOMPARE(sheet["G8"].toInt(), 3); // sensors: every segment
+    QCOMPARE(sheet["G8"].toInt(), 2); // sensors: the two segments listed, not the unsolved one
     QCOMPARE(sheet["E8"].toString(), QStringLiteral("ООО \"Производственное Объединение ОВЕН\""));
     QCOMPARE(sheet["B18"].toInt(), 1);
     QCOMPARE(sheet["C18"].toString(), QStringLiteral("Лента хомута"));
@@ -714,24 +827,40 @@ void TestDocuments::questionnaire_values_data() {
         << QStringList{"Наименование:=A/B",
                        "Диаметр:=300 мм",
                        "Длина:=20000 мм",
-                       "Коэффициент теплопроводности:=0,050 Вт/м*°С",
-                       "Минимальная температура окружающей среды:=-30,0 °С",
-                       "Коэффициент запаса:=1,20",
-                       "Глубина прокладки в грунте:=0,0 м",
+                       "Коэффициент теплопроводности:=0,05 Вт/м*°С",
+                       "Минимальная температура окружающей среды:=-30 °С",
+                       "Коэффициент запаса:=1,2",
+                       "Глубина прокладки в грунте:=0 м",
                        "Задвижки/арматура:=2",
                        "Опоры:=4",
                        "Количество нитей:=1",
-                       "Коэффициент спиральности:=1,00",
+                       "Коэффициент спиральности:=1",
                        "2 нити одним проходом:=Нет"};
+    // Sizes with the decimals the customer gave: none may be rounded away.
+    QTest::newRow("decimals as entered")
+        << base.with({.diameter_mm = 57.5,
+                      .wall_mm = 3.5,
+                      .ins_thick_mm = 25.5,
+                      .ins_lambda = 0.0375,
+                      .t_req = 7.5,
+                      .safety_factor = 1.15,
+                      .burial_depth_m = -1.25})
+        << base
+        << QStringList{"Диаметр:=57,5 мм",
+                       "Толщина стенки:=3,5 мм",
+                       "Толщина теплоизоляции:=25,5 мм",
+                       "Коэффициент теплопроводности:=0,0375 Вт/м*°С",
+                       "Требуемая температура продукта:=7,5 °С",
+                       "Коэффициент запаса:=1,15",
+                       "Глубина прокладки в грунте:=-1,25 м"};
     QTest::newRow("calculation changed strands and spiral")
         << base.with({.two_strands_one_run = true})
         << base.with({.strands = 2, .spiral_k_max = 1.3})
         << QStringList{"Количество нитей:=2 (введено: 1)",
-                       "Коэффициент спиральности:=1,30 (введено: 1,00)",
-                       "2 нити одним проходом:=Да"};
+                       "Коэффициент спиральности:=1,3 (введено: 1)", "2 нити одним проходом:=Да"};
     QTest::newRow("spiral difference below 1e-9")
         << base << base.with({.spiral_k_max = 1.0 + 1e-10})
-        << QStringList{"Коэффициент спиральности:=1,00"};
+        << QStringList{"Коэффициент спиральности:=1"};
 }
 
 void TestDocuments::questionnaire_values() {

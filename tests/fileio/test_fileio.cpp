@@ -94,6 +94,11 @@ void TestFileIo::round_trip_data() {
                               << QByteArray("{\"pipes\": []}\n");
     QTest::newRow("spaces, emoji, dash")
         << "ТТР – Линия 7 🎄.xlsx" << QByteArray(3 * 65536 + 17, '\0') << QByteArray("short");
+    // The longest names a file system takes: the temporary name beside them must fit too.
+    QTest::newRow("255 ascii bytes")
+        << QString(250, 'a') + ".xlsx" << QByteArray("1") << QByteArray("2");
+    QTest::newRow("255 cyrillic bytes")
+        << "ж" + QStringLiteral("ш").repeated(123) + "ы.docx" << QByteArray("1") << QByteArray("2");
 }
 
 // Written, read back and written again under every kind of name: the bytes, and nothing beside

@@ -115,6 +115,7 @@ class TestReport : public QObject {
     void every_segment_with_the_window_figures();
     void summary_totals();
     void unsolved_segment_says_why();
+    void segment_without_solution_has_no_chart();
     void fonts_embedded_and_text_selectable();
     void pages_follow_the_segments();
     void long_table_continues_with_its_header();
@@ -254,6 +255,38 @@ void TestReport::unsolved_segment_says_why() {
     // No cable means no figures of one in the table of all segments.
     QVERIFY(rows_.contains(QStringLiteral("4 Обвязка насоса — ") +
                            qs(numfmt::fixed_grouped(r.loss, 2)) + QStringLiteral(" — — — — —")));
+}
+
+// A segment without a solution gets no power curve, only its own reason; a solved one its curve.
+void TestReport::segment_without_solution_has_no_chart() {
+    project::Project project;
+    project.pipes = {models::default_segment("Голая").with({.ins_thick_mm = 0}),
+                     mixed_project().pipes[3], models::default_segment("Линия")};
+    const auto content = report::build_report_content(project, info());
+    QCOMPARE(content.segments.size(), std::size_t(3));
+    const auto part = [&](std::size_t i) {
+        const std::size_t end = i + 1 < content.segments.size()
+                                    ? content.segments[i + 1].first_block
+                                    : content.blocks.size();
+        QString text;
+        int charts = 0;
+        for (std::size_t b = content.segments[i].first_block; b < end; ++b) {
+            if (std::holds_alternative<report::Chart>(content.blocks[b]))
+                ++charts;
+            else if (const auto* p = std::get_if<report::Paragraph>(&content.blocks[b]))
+                text += p->text + '\n';
+        }
+        return std::pair{charts, text};
+    };
+    const auto [bare_charts, bare_text] = part(0);
+    QCOMPARE(bare_charts, 0);
+    QVERIFY2(bare_text.contains(QStringLiteral("без теплоизоляции"), Qt::CaseInsensitive),
+             qPrintable(bare_text));
+    const auto [unsolved_charts, unsolved_text] = part(1);
+    QCOMPARE(unsolved_charts, 0);
+    QVERIFY2(unsolved_text.contains(QStringLiteral("Требуемая мощность на нитку")),
+             qPrintable(unsolved_text));
+    QCOMPARE(part(2).first, 1);
 }
 
 void TestReport::fonts_embedded_and_text_selectable() {

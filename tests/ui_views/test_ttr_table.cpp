@@ -31,6 +31,7 @@ class TestTTRTable : public QObject {
     void nothing_shown_data();
     void nothing_shown();
     void whole_row_of_a_split_segment();
+    void entered_sizes_keep_their_decimals();
     void segment_as_used_and_section_count_zero();
     void failed_segments_are_skipped_in_numbering();
     void unsuccessful_rows_are_red();
@@ -370,10 +371,10 @@ void TestTTRTable::whole_row_of_a_split_segment() {
     t.update_data({seg}, {ok_result(seg, 3, 90.0, 33.0, 26.4, 12.5)});
     QCOMPARE(t.table->rowCount(), 3);
     QCOMPARE(row_texts(t, 0),
-             QStringList({"1",     "Участок 1",  "1.1",   "57.0",  "10.00",
-                          "2",     "1",          "2",     "0",     "Минеральная вата",
-                          "0.050", "40.0",       "20.0",  "-30.0", "120.0",
-                          "30.00", "33ТЛКЛ2-ВТ", "33.00", "1.0",   "412.50",
+             QStringList({"1",     "Участок 1",  "1.1",   "57",  "10.00",
+                          "2",     "1",          "2",     "0",   "Минеральная вата",
+                          "0.05",  "40",         "20",    "-30", "120",
+                          "30.00", "33ТЛКЛ2-ВТ", "33.00", "1.0", "412.50",
                           "90.00", "0.36",       "12.50"}));
     QCOMPARE(column(t, 0), QStringList({"1", "2", "3"}));
     QCOMPARE(column(t, 2), QStringList({"1.1", "1.2", "1.3"}));
@@ -387,6 +388,17 @@ void TestTTRTable::whole_row_of_a_split_segment() {
     QCOMPARE(item.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     QVERIFY(!(item.flags() & Qt::ItemIsEditable));
     QCOMPARE(t.cell_background(2, 9), QBrush());
+}
+
+// Entered sizes keep the decimals the customer gave, up to what the input fields take.
+void TestTTRTable::entered_sizes_keep_their_decimals() {
+    TTRTable t;
+    const Segment seg =
+        base_segment().with({.diameter_mm = 57.5, .ins_thick_mm = 25.5, .ins_lambda = 0.0375});
+    t.update_data({seg}, {ok_result(seg, 1, 90.0, 33.0, 26.4, 12.5)});
+    QCOMPARE(cell(t, 0, 3), QString("57.5"));
+    QCOMPARE(cell(t, 0, 10), QString("0.0375"));
+    QCOMPARE(cell(t, 0, 11), QString("25.5"));
 }
 
 void TestTTRTable::segment_as_used_and_section_count_zero() {
@@ -404,7 +416,7 @@ void TestTTRTable::segment_as_used_and_section_count_zero() {
     QCOMPARE(cell(t, 0, 2), QString("1.1"));
     QCOMPARE(cell(t, 0, 4), QString("30.00"));
     QCOMPARE(cell(t, 0, 12), QString("25.5"));
-    QCOMPARE(cell(t, 0, 13), QString("-40.0"));
+    QCOMPARE(cell(t, 0, 13), QString("-40"));
     QCOMPARE(cell(t, 0, 14), QString("150.2")); // exact binary tie goes to even
     QCOMPARE(cell(t, 0, 18), QString("2.0"));
     QCOMPARE(cell(t, 0, 5), QString("5"));
@@ -412,7 +424,7 @@ void TestTTRTable::segment_as_used_and_section_count_zero() {
     // Without a segment as used, the input segment stands in for it.
     r.seg_used = Segment{};
     t.update_data({seg}, {r});
-    QCOMPARE(cell(t, 0, 12), QString("20.0"));
+    QCOMPARE(cell(t, 0, 12), QString("20"));
     QCOMPARE(cell(t, 0, 18), QString("1.0"));
 }
 

@@ -57,6 +57,8 @@ class TestUtils : public QObject {
     void shortest_round_trips();
     void fixed_data();
     void fixed();
+    void trimmed_data();
+    void trimmed();
     void grouping_data();
     void grouping();
     void resource_base_data();
@@ -224,6 +226,48 @@ void TestUtils::fixed() {
     QFETCH(int, decimals);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdString(numfmt::fixed(value, decimals)), expected);
+}
+
+void TestUtils::trimmed_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("with_comma");
+    QTest::newRow("half millimetre") << 57.5 << 1 << "57.5"
+                                     << "57,5";
+    QTest::newRow("whole keeps no point") << 57.0 << 1 << "57"
+                                          << "57";
+    QTest::newRow("common size") << 26.9 << 1 << "26.9"
+                                 << "26,9";
+    QTest::newRow("four-decimal conductivity") << 0.0375 << 4 << "0.0375"
+                                               << "0,0375";
+    QTest::newRow("fewer decimals than allowed") << 0.05 << 4 << "0.05"
+                                                 << "0,05";
+    QTest::newRow("negative burial") << -1.25 << 2 << "-1.25"
+                                     << "-1,25";
+    QTest::newRow("unit conversion noise") << 0.1 * 3 * 1000.0 << 1 << "300"
+                                           << "300";
+    QTest::newRow("rounded at the cap") << 1.23456 << 2 << "1.23"
+                                        << "1,23";
+    QTest::newRow("rounds up into a whole") << 9.96 << 1 << "10"
+                                            << "10";
+    QTest::newRow("no decimals allowed") << 1234.0 << 0 << "1234"
+                                         << "1234";
+    QTest::newRow("negative zero after rounding") << -0.001 << 2 << "0"
+                                                  << "0";
+    QTest::newRow("zero") << 0.0 << 3 << "0"
+                          << "0";
+    QTest::newRow("tens keep their zero") << 100.0 << 1 << "100"
+                                          << "100";
+}
+
+void TestUtils::trimmed() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    QFETCH(QString, with_comma);
+    QCOMPARE(QString::fromStdString(numfmt::trimmed(value, decimals)), expected);
+    QCOMPARE(QString::fromStdString(numfmt::trimmed_comma(value, decimals)), with_comma);
 }
 
 void TestUtils::grouping_data() {

@@ -223,6 +223,7 @@ std::string help_text() {
                "                            записать документы проекта в ПАПКУ\n"
                "  fervandix-cli import СПИСОК --out ПРОЕКТ.fervandix [--sheet ЛИСТ] "
                "[--skip-bad]\n"
+               "                       [--unit СТОЛБЕЦ=ЕДИНИЦА]...\n"
                "                            перенести трубопроводы из списка линий в проект\n"
                "  fervandix-cli export-list ПРОЕКТ --out СПИСОК.xlsx\n"
                "                            записать трубопроводы проекта списком линий\n"

@@ -69,6 +69,9 @@ constexpr Alias ALIASES[] = {
     {ListField::Length, "Длина"},
     {ListField::Length, "Длина участка"},
     {ListField::Length, "Length"},
+    {ListField::Length, "L"},
+    {ListField::Length, "Протяжённость"},
+    {ListField::Length, "Протяжённость участка"},
     {ListField::Wall, "Толщина стенки"},
     {ListField::Wall, "Стенка"},
     {ListField::Wall, "Wall thickness"},
@@ -111,20 +114,49 @@ constexpr Alias ALIASES[] = {
     {ListField::Drains, "Спускники"},
 };
 
-// Units a header may name, by key(); the factor is millimetres for lengths.
+// Units a header may name, by key() (dots and blanks play no part: "п.м." is "п. м"); the
+// factor is millimetres for lengths, and a length unit is shown as its short name.
 struct UnitName {
     std::string_view name;
     Dimension dimension;
     double mm;
+    std::string_view short_name = {};
 };
 constexpr UnitName UNITS[] = {
-    {"мм", Dimension::Length, 1.0},           {"mm", Dimension::Length, 1.0},
-    {"см", Dimension::Length, 10.0},          {"cm", Dimension::Length, 10.0},
-    {"м", Dimension::Length, 1000.0},         {"m", Dimension::Length, 1000.0},
-    {"°C", Dimension::Temperature, 1.0},      {"°С", Dimension::Temperature, 1.0},
-    {"C", Dimension::Temperature, 1.0},       {"град", Dimension::Temperature, 1.0},
-    {"град. С", Dimension::Temperature, 1.0}, {"шт", Dimension::Count, 1.0},
+    {"мм", Dimension::Length, 1.0, "мм"},
+    {"mm", Dimension::Length, 1.0, "мм"},
+    {"миллиметры", Dimension::Length, 1.0, "мм"},
+    {"см", Dimension::Length, 10.0, "см"},
+    {"cm", Dimension::Length, 10.0, "см"},
+    {"сантиметры", Dimension::Length, 10.0, "см"},
+    {"м", Dimension::Length, 1000.0, "м"},
+    {"m", Dimension::Length, 1000.0, "м"},
+    {"метры", Dimension::Length, 1000.0, "м"},
+    // Running metres, the usual unit of a line list's lengths.
+    {"п.м.", Dimension::Length, 1000.0, "м"},
+    {"м.п.", Dimension::Length, 1000.0, "м"},
+    {"пог. м", Dimension::Length, 1000.0, "м"},
+    {"м пог.", Dimension::Length, 1000.0, "м"},
+    {"°C", Dimension::Temperature, 1.0},
+    {"°С", Dimension::Temperature, 1.0},
+    {"C", Dimension::Temperature, 1.0},
+    {"град", Dimension::Temperature, 1.0},
+    {"град. С", Dimension::Temperature, 1.0},
+    {"шт", Dimension::Count, 1.0},
     {"pcs", Dimension::Count, 1.0},
+};
+
+// Names of the nominal bore: a size class, not the outer diameter the calculation needs
+// (Ду 50 is a 57 mm pipe), so such a column never feeds the diameter by itself.
+constexpr std::string_view NOMINAL_BORE_NAMES[] = {
+    "Ду",
+    "Dу",
+    "DN",
+    "Условный проход",
+    "Условный диаметр",
+    "Диаметр условный",
+    "Диаметр условного прохода",
+    "Номинальный диаметр",
 };
 
 // A header's comparison key: lower case, "ё" as "е", every sign of multiplication as "x", and
@@ -188,6 +220,21 @@ const UnitName* unit_of(std::string_view unit) {
     return nullptr;
 }
 
+bool is_nominal_bore(std::string_view name) {
+    const std::string wanted = key(name);
+    return std::any_of(std::begin(NOMINAL_BORE_NAMES), std::end(NOMINAL_BORE_NAMES),
+                       [&](std::string_view other) { return key(other) == wanted; });
+}
+
+const UnitName* length_unit_of(std::string_view unit) {
+    const UnitName* known = unit_of(unit);
+    return known != nullptr && known->dimension == Dimension::Length ? known : nullptr;
+}
+
+std::string unknown_unit_note(std::string_view unit) {
+    return "единица «" + text::trim(unit) + "» неизвестна: выберите м, см или мм";
+}
+
 // The header split into a name and a unit: after its last comma, or in brackets at its end.
 bool split_unit(std::string_view header, std::string_view& name, std::string_view& unit) {
     const auto comma = header.rfind(',');
@@ -226,11 +273,11 @@ std::string column_letters(int column) {
     return reference;
 }
 
-namespace {
-
 std::string column_name(const ColumnUse& use) {
     return use.header.empty() ? "столбец " + column_letters(use.column) : use.header;
 }
+
+namespace {
 
 // The fields a field occupies: the combined size both of its parts.
 std::vector<ListField> covered(ListField field) {
@@ -276,12 +323,23 @@ std::vector<std::string> header_texts(const SourceTable& table, std::size_t inde
 }
 
 std::size_t recognised_count(const std::vector<std::string>& headers) {
-    std::set<ListField> fields;
+    // The nominal bore counts as well: a list giving it instead of the outer diameter is still
+    // a line list, and its preview says what is missing.
+    std::set<int> fields;
     for (const auto& header : headers) {
-        if (const auto match = match_header(header); match.field)
-            fields.insert(*match.field);
+        const auto match = match_header(header);
+        if (match.field)
+            fields.insert(static_cast<int>(*match.field));
+        else if (match.nominal_bore)
+            fields.insert(-1);
     }
     return fields.size();
+}
+
+// A column's numbers read in `unit`.
+void take_unit(ColumnUse& use, const UnitName& unit) {
+    use.length_unit = unit.short_name;
+    use.scale = unit.mm / field_info(*use.field).unit_mm;
 }
 
 // How many rows at the top are looked at for the header.
@@ -301,17 +359,34 @@ const FieldInfo& field_info(ListField field) {
     return FIELDS.front();
 }
 
+bool takes_length_unit(ListField field) {
+    return field_info(field).dimension == Dimension::Length;
+}
+
+bool required_field(ListField field) {
+    return field == ListField::Diameter || field == ListField::Length ||
+           field == ListField::DiameterWall;
+}
+
 HeaderMatch match_header(std::string_view header) {
     HeaderMatch out;
     if (key(header).empty())
         return out;
-    if (const auto whole = field_of(header)) {
-        out.field = whole;
+    std::string_view name = header;
+    std::string_view unit;
+    const bool has_unit = split_unit(header, name, unit);
+    if (is_nominal_bore(header) || (has_unit && is_nominal_bore(name))) {
+        out.nominal_bore = true;
+        out.unit = has_unit ? text::trim(unit) : std::string();
+        out.note = "условный проход (Ду), а не наружный диаметр: столбец не используется";
         return out;
     }
-    std::string_view name;
-    std::string_view unit;
-    if (!split_unit(header, name, unit))
+    if (const auto whole = field_of(header)) {
+        out.field = whole;
+        out.length_unit = page_unit(field_info(*whole));
+        return out;
+    }
+    if (!has_unit)
         return out;
     const auto field = field_of(name);
     if (!field)
@@ -320,6 +395,19 @@ HeaderMatch match_header(std::string_view header) {
     out.unit = text::trim(unit);
     if (key(unit).empty() || info.dimension == Dimension::None) {
         out.field = field;
+        out.length_unit = page_unit(info);
+        return out;
+    }
+    if (info.dimension == Dimension::Length) {
+        // A length in a unit not known here is still the length: offered, but not read until
+        // its unit is chosen, so that no figure is guessed.
+        out.field = field;
+        if (const UnitName* known = length_unit_of(unit)) {
+            out.length_unit = known->short_name;
+            out.scale = known->mm / info.unit_mm;
+        } else {
+            out.note = unknown_unit_note(unit);
+        }
         return out;
     }
     const UnitName* known = unit_of(unit);
@@ -366,6 +454,33 @@ std::vector<ListField> ColumnMapping::fields_without_column() const {
     return out;
 }
 
+std::vector<ListField> ColumnMapping::missing_required() const {
+    std::vector<ListField> out;
+    for (const ListField field : fields_without_column()) {
+        if (required_field(field))
+            out.push_back(field);
+    }
+    return out;
+}
+
+std::vector<const ColumnUse*> ColumnMapping::columns_without_unit() const {
+    std::vector<const ColumnUse*> out;
+    for (const auto& use : columns) {
+        if (use.field && takes_length_unit(*use.field) && use.length_unit.empty())
+            out.push_back(&use);
+    }
+    return out;
+}
+
+std::vector<std::string> ColumnMapping::headers() const {
+    std::vector<std::string> out;
+    for (const auto& use : columns) {
+        if (!use.header.empty() || use.has_values)
+            out.push_back(column_name(use));
+    }
+    return out;
+}
+
 ooxml::Result<ColumnMapping> recognise_columns(const SourceTable& table) {
     std::size_t best = 0;
     std::size_t best_count = 0;
@@ -403,6 +518,7 @@ ooxml::Result<ColumnMapping> recognise_columns(const SourceTable& table) {
         const HeaderMatch match = match_header(use.header);
         use.unit = match.unit;
         use.note = match.note;
+        use.nominal_bore = match.nominal_bore;
         if (match.field) {
             const auto taken = std::find_if(
                 mapping.columns.begin(), mapping.columns.end(), [&](const ColumnUse& other) {
@@ -414,6 +530,7 @@ ooxml::Result<ColumnMapping> recognise_columns(const SourceTable& table) {
             } else {
                 use.field = match.field;
                 use.scale = match.scale;
+                use.length_unit = match.length_unit;
                 const FieldInfo& info = field_info(*match.field);
                 if (use.unit.empty() && !page_unit(info).empty())
                     use.note = "единица не указана, взята как на странице ввода: " +
@@ -437,22 +554,87 @@ void assign(ColumnMapping& mapping, int column, std::optional<ListField> field) 
         return;
     target->field = field;
     target->scale = 1.0;
+    target->length_unit.clear();
     target->note.clear();
-    if (!field)
+    // Temperatures and counts have one unit each; only lengths are scaled.
+    if (!field || !takes_length_unit(*field))
         return;
-    const FieldInfo& info = field_info(*field);
     std::string_view name;
     std::string_view unit;
     if (split_unit(target->header, name, unit) && !key(unit).empty()) {
-        const UnitName* known = unit_of(unit);
-        if (known != nullptr && known->dimension == info.dimension &&
-            info.dimension != Dimension::None) {
-            target->scale = known->mm / info.unit_mm;
-            return;
+        if (const UnitName* known = length_unit_of(unit))
+            take_unit(*target, *known);
+        else
+            target->note = unknown_unit_note(unit);
+        return;
+    }
+    const std::string_view page = page_unit(field_info(*field));
+    take_unit(*target, *length_unit_of(page));
+    target->note = "единица взята как на странице ввода: " + std::string(page);
+}
+
+bool set_unit(ColumnMapping& mapping, int column, std::string_view unit) {
+    const UnitName* known = length_unit_of(unit);
+    if (known == nullptr)
+        return false;
+    for (auto& use : mapping.columns) {
+        if (use.column != column)
+            continue;
+        if (!use.field || !takes_length_unit(*use.field))
+            return false;
+        take_unit(use, *known);
+        use.note.clear();
+        return true;
+    }
+    return false;
+}
+
+std::optional<int> find_column(const ColumnMapping& mapping, std::string_view name) {
+    // Blanks collapsed and letter case ignored, so that a header typed on a command line
+    // matches the cell it names.
+    const auto folded = [](std::string_view text) {
+        std::string out;
+        for (const char c : text::to_lower(text::trim(text))) {
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (!space)
+                out += c;
+            else if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        }
+        return out;
+    };
+    const std::string wanted = folded(name);
+    if (wanted.empty())
+        return std::nullopt;
+    for (const auto& use : mapping.columns) {
+        if (!use.header.empty() && folded(use.header) == wanted)
+            return use.column;
+    }
+    for (const auto& use : mapping.columns) {
+        if (text::to_lower(column_letters(use.column)) == wanted)
+            return use.column;
+    }
+    return std::nullopt;
+}
+
+std::string missing_columns_text(const ColumnMapping& mapping) {
+    std::string out;
+    for (const ListField field : mapping.missing_required()) {
+        if (!out.empty())
+            out += "; ";
+        if (field == ListField::Length) {
+            out += "нет столбца длины участка (например, «Длина, м»)";
+            continue;
+        }
+        out += "нет столбца наружного диаметра трубы (например, «Dн, мм», «Диаметр, мм» или "
+               "«Dн×s, мм»)";
+        for (const auto& use : mapping.columns) {
+            if (use.nominal_bore && !use.field)
+                out += ", а столбец «" + column_name(use) +
+                       "» — условный проход (Ду), не наружный диаметр";
         }
     }
-    if (!page_unit(info).empty())
-        target->note = "единица взята как на странице ввода: " + std::string(page_unit(info));
+    return out;
 }
 
 } // namespace fervandix::linelist

@@ -66,6 +66,15 @@ const FieldInfo& field_info(ListField field);
 // What a preview offers for a column that feeds no field.
 inline constexpr std::string_view NOT_USED = "не использовать";
 
+// The units a column of lengths can be read in, as a preview offers them.
+inline constexpr std::array<std::string_view, 3> LENGTH_UNITS{"м", "см", "мм"};
+
+// Whether a field's numbers are lengths, read in a unit the column has to say.
+bool takes_length_unit(ListField field);
+
+// Without these a row is no pipe: no start value stands in for them.
+bool required_field(ListField field);
+
 // One column of the list.
 struct ColumnUse {
     int column = 0;                 // 0-based
@@ -73,6 +82,12 @@ struct ColumnUse {
     std::optional<ListField> field; // nothing: the column is not used
     double scale = 1.0;             // a value in the list times this is the record's value
     std::string unit;               // the header's unit as written ("м"), empty when none
+    // A column feeding a length: the unit its numbers are read in, one of LENGTH_UNITS; empty
+    // while it is not known (the header names a unit this program does not know), and then
+    // none of its values is read.
+    std::string length_unit;
+    // The header names the nominal bore ("Ду"), which is no outer diameter.
+    bool nominal_bore = false;
     // For a preview: why a column that looks like a field is not used, or the unit taken when
     // the header names none.
     std::string note;
@@ -91,6 +106,12 @@ struct ColumnMapping {
     std::vector<std::string> unused_columns() const;
     // Fields no column feeds (the combined size counts for the diameter and the wall).
     std::vector<ListField> fields_without_column() const;
+    // The required fields no column feeds: the diameter, the length.
+    std::vector<ListField> missing_required() const;
+    // Columns feeding a length whose unit is not known yet.
+    std::vector<const ColumnUse*> columns_without_unit() const;
+    // The headers of the list, "столбец F" for a column with values but no header.
+    std::vector<std::string> headers() const;
 
     bool operator==(const ColumnMapping&) const = default;
 };
@@ -98,12 +119,19 @@ struct ColumnMapping {
 // "A", "B", … "AA" for a 0-based column.
 std::string column_letters(int column);
 
-// A header's field and scale, or why it names a field but cannot be used (an unknown unit).
+// A column's header, or "столбец F" when it has none.
+std::string column_name(const ColumnUse& use);
+
+// A header's field and scale, or why it names a field but cannot be used (a unit of another
+// kind). A length field whose header names a unit this program does not know is matched with
+// no length unit and a note.
 struct HeaderMatch {
     std::optional<ListField> field;
     double scale = 1.0;
     std::string unit;
+    std::string length_unit; // for a length field: one of LENGTH_UNITS, or empty when unknown
     std::string note;
+    bool nominal_bore = false; // "Ду, мм": the nominal bore, never taken for the diameter
 };
 HeaderMatch match_header(std::string_view header);
 
@@ -118,5 +146,18 @@ ooxml::Result<ColumnMapping> recognise_columns(const SourceTable& table);
 // field before (or, for the combined size, the diameter or the wall, and the other way round)
 // is set to feed nothing.
 void assign(ColumnMapping& mapping, int column, std::optional<ListField> field);
+
+// Reads the numbers of a column feeding a length in `unit`: one of LENGTH_UNITS, or any
+// spelling a header may use ("п.м.", "mm"). False, and nothing changed, when the column feeds
+// no length or the unit is not a length unit.
+bool set_unit(ColumnMapping& mapping, int column, std::string_view unit);
+
+// The column a person names: by its header (case and spacing ignored), else by its letter.
+std::optional<int> find_column(const ColumnMapping& mapping, std::string_view name);
+
+// Why a list without the required columns cannot be imported, one Russian clause naming each
+// missing field (and a nominal-bore column that is no outer diameter); empty when none is
+// missing.
+std::string missing_columns_text(const ColumnMapping& mapping);
 
 } // namespace fervandix::linelist

@@ -201,6 +201,13 @@ class RowReader {
     bool read(const ColumnUse& column, const Cell& cell, Segment& seg) {
         const ListField field = *column.field;
         const FieldInfo& info = field_info(field);
+        if (takes_length_unit(field) && column.length_unit.empty()) {
+            // Read in a guessed unit, 125.5 m could as well become 0.1255 m.
+            problem(&column, column.unit.empty() ? std::string("единица столбца не выбрана")
+                                                 : "единица «" + column.unit +
+                                                       "» неизвестна, значение не прочитано");
+            return false;
+        }
         if (field == ListField::DiameterWall)
             return read_size(column, cell, seg);
         const InputField<Segment>& f = input_field(info.key);
@@ -296,11 +303,6 @@ class RowReader {
     RowCheck& _check;
 };
 
-bool required(ListField field) {
-    return field == ListField::Diameter || field == ListField::Length ||
-           field == ListField::DiameterWall;
-}
-
 // A row of column numbers under the header (1, 2, 3, … from left to right), as tables drawn
 // to a drawing standard have it.
 bool numbering_row(const SourceRow& row) {
@@ -377,7 +379,10 @@ ImportPreview check_rows(const SourceTable& table, const ColumnMapping& mapping,
 
     const Segment start = models::default_segment();
     const ColumnUse* material_column = mapping.column_of(ListField::InsMaterial);
+    preview.missing = mapping.missing_required();
     for (const ListField field : mapping.fields_without_column()) {
+        if (required_field(field))
+            continue; // no start value stands in for a pipe's size or length
         const FieldInfo& info = field_info(field);
         std::string value;
         if (field == ListField::Name)
@@ -422,13 +427,16 @@ ImportPreview check_rows(const SourceTable& table, const ColumnMapping& mapping,
         check.row = source.number;
         check.record = start;
         RowReader reader(check);
+        for (const ListField field : preview.missing)
+            reader.problem(nullptr,
+                           "нет столбца для поля «" + std::string(field_info(field).label) + "»");
         std::map<ListField, bool> given; // field -> read without a problem
         for (const ColumnUse& column : mapping.columns) {
             if (!column.field)
                 continue;
             const Cell& cell = SourceTable::cell(source, column.column);
             if (blank(cell)) {
-                if (required(*column.field))
+                if (required_field(*column.field))
                     reader.problem(&column, "значение не указано");
                 else if (*column.field != ListField::Name)
                     check.empty_cells.push_back(*column.field);
@@ -505,6 +513,42 @@ ImportPreview check_rows(const SourceTable& table, const ColumnMapping& mapping,
     return preview;
 }
 
+ooxml::Result<ColumnMapping> recognise_list(const std::string& path, SourceTable& table,
+                                            const ReadOptions& options) {
+    auto mapping = recognise_columns(table);
+    if (mapping || !options.sheet.empty() || table.format != ListFormat::Xlsx)
+        return mapping;
+    // A workbook often opens with a title page or notes; the list is then on a later sheet.
+    for (const auto& title : table.sheets) {
+        if (title == table.sheet)
+            continue;
+        auto other = read_list_file(path, {.sheet = title});
+        if (!other)
+            continue;
+        auto found = recognise_columns(other.value());
+        if (found) {
+            table = std::move(other).value();
+            return found;
+        }
+    }
+    return mapping;
+}
+
+std::optional<std::string> refuse_columns(const ColumnMapping& mapping) {
+    if (const std::string missing = missing_columns_text(mapping); !missing.empty())
+        return missing;
+    const auto without_unit = mapping.columns_without_unit();
+    if (without_unit.empty())
+        return std::nullopt;
+    std::string out;
+    for (const ColumnUse* use : without_unit)
+        out += (out.empty() ? "" : "; ") + std::string("столбец «") + column_name(*use) + "»: " +
+               (use->unit.empty() ? std::string("единица не указана")
+                                  : "единица «" + use->unit + "» неизвестна") +
+               " (допустимы м, см, мм)";
+    return out;
+}
+
 ooxml::Result<ImportPreview> preview_list_file(const std::string& path, const ReadOptions& options,
                                                const std::vector<std::string>& project_names) {
     auto table = read_list_file(path, options);
@@ -513,9 +557,11 @@ ooxml::Result<ImportPreview> preview_list_file(const std::string& path, const Re
     const auto named = [&path](const std::string& message) {
         return ooxml::make_error("«" + path + "»: " + message);
     };
-    auto mapping = recognise_columns(table.value());
+    auto mapping = recognise_list(path, table.value(), options);
     if (!mapping)
         return named(mapping.error().message);
+    if (const auto refused = refuse_columns(mapping.value()))
+        return named(*refused);
     if (const auto refused = refuse_length(table.value(), mapping.value()))
         return named(*refused);
     return check_rows(table.value(), mapping.value(), project_names);

@@ -46,8 +46,10 @@ struct ImportPreview {
     int header_row = 0;
     std::vector<RowCheck> rows;              // every row below the header, in list order
     std::vector<std::string> unused_columns; // listed and ignored
-    std::vector<DefaultedField> defaulted;   // fields without a column
-    int skipped_numbering_row = 0;           // a row of column numbers under the header
+    std::vector<DefaultedField> defaulted;   // fields without a column that take start values
+    // Required fields without a column: every row has a problem for each.
+    std::vector<ListField> missing;
+    int skipped_numbering_row = 0; // a row of column numbers under the header
 
     std::size_t importable() const;
     // The segments of the rows without problems, in list order.
@@ -68,8 +70,18 @@ ImportPreview check_rows(const SourceTable& table, const ColumnMapping& mapping,
 // nothing when it may be checked.
 std::optional<std::string> refuse_length(const SourceTable& table, const ColumnMapping& mapping);
 
-// Reads a list file, finds its columns and checks its rows: what the command-line tool does,
-// and a preview starts from. Refusals of the file as a whole are one Russian line.
+// Finds the columns of `table`, read from `path` with `options`. When no sheet was named and
+// the workbook's first sheet has no header row, the first later sheet with one takes its place
+// in `table`; the first sheet's reason when none has.
+ooxml::Result<ColumnMapping> recognise_list(const std::string& path, SourceTable& table,
+                                            const ReadOptions& options = {});
+
+// Why no row of the list can be imported as its columns are: a required field without a column,
+// or a column of lengths in an unknown unit. One Russian line, nothing when the rows may be read.
+std::optional<std::string> refuse_columns(const ColumnMapping& mapping);
+
+// Reads a list file, finds its columns and checks its rows: what a preview starts from.
+// Refusals of the file as a whole (including refuse_columns) are one Russian line.
 ooxml::Result<ImportPreview> preview_list_file(const std::string& path,
                                                const ReadOptions& options = {},
                                                const std::vector<std::string>& project_names = {});

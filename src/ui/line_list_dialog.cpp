@@ -209,25 +209,9 @@ ooxml::Result<LineListSource> load_line_list(const QString& path, const std::str
     const auto named = [&shown](const std::string& message) {
         return ooxml::make_error("«" + shown + "»: " + message);
     };
-    auto mapping = linelist::recognise_columns(table.value());
-    if (!mapping && sheet.empty()) {
-        // A workbook often opens with a title page or notes; the list is then on a later
-        // sheet, and the preview lets the user switch back.
-        for (const auto& title : table.value().sheets) {
-            if (title == table.value().sheet)
-                continue;
-            options.sheet = title;
-            auto other = linelist::read_list_file(path.toStdString(), options);
-            if (!other)
-                continue;
-            auto found = linelist::recognise_columns(other.value());
-            if (found) {
-                table = std::move(other);
-                mapping = std::move(found);
-                break;
-            }
-        }
-    }
+    // A workbook's first sheet without a list (a title page, notes) is passed over for the
+    // first sheet with one; the sheet chooser lets the user switch back.
+    auto mapping = linelist::recognise_list(path.toStdString(), table.value(), options);
     if (!mapping)
         return named(mapping.error().message);
     if (const auto refused = linelist::refuse_length(table.value(), mapping.value()))
@@ -293,11 +277,11 @@ LineListDialog::LineListDialog(LineListSource source, std::vector<std::string> p
 
     auto* columns_box = new QGroupBox(QStringLiteral("Столбцы списка и поля участка"), splitter);
     auto* columns_layout = new QVBoxLayout(columns_box);
-    columns_view = new QTableWidget(0, 4, columns_box);
+    columns_view = new QTableWidget(0, 5, columns_box);
     columns_view->setObjectName(QStringLiteral("line_list_columns"));
     columns_view->setHorizontalHeaderLabels(
         {QStringLiteral("Столбец"), QStringLiteral("Заголовок в списке"),
-         QStringLiteral("Поле участка"), QStringLiteral("Примечание")});
+         QStringLiteral("Поле участка"), QStringLiteral("Единица"), QStringLiteral("Примечание")});
     columns_view->verticalHeader()->hide();
     columns_view->setSelectionMode(QAbstractItemView::NoSelection);
     columns_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -307,6 +291,15 @@ LineListDialog::LineListDialog(LineListSource source, std::vector<std::string> p
     columns_view->horizontalHeader()->setStretchLastSection(true);
     columns_view->setMinimumHeight(4 * (fontMetrics().height() + 12));
     columns_layout->addWidget(columns_view, 1);
+    // Why nothing can be imported as the columns are: said above the notes, in red, so that
+    // the column to choose is found before the rows are looked at.
+    columns_label = new QLabel(columns_box);
+    columns_label->setObjectName(QStringLiteral("line_list_columns_problem"));
+    columns_label->setWordWrap(true);
+    columns_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    columns_label->setStyleSheet(QStringLiteral("color: #B01E1E;"));
+    columns_label->hide();
+    columns_layout->addWidget(columns_label);
     // What the columns leave out can run to several lines; on a low screen it scrolls
     // instead of squeezing the tables.
     auto* notes = new QWidget();
@@ -431,7 +424,9 @@ LineListDialog::~LineListDialog() {
 
 bool LineListDialog::can_import() const {
     const std::size_t good = _preview.importable();
-    return !_sheet_failed && good > 0 && good <= _room;
+    return !_sheet_failed && good > 0 && good <= _room &&
+           _source.mapping.missing_required().empty() &&
+           _source.mapping.columns_without_unit().empty();
 }
 
 void LineListDialog::set_column_field(int column, std::optional<ListField> field) {
@@ -443,6 +438,7 @@ void LineListDialog::set_column_field(int column, std::optional<ListField> field
 void LineListDialog::_fill_columns() {
     const QSignalBlocker blocker(columns_view);
     _choosers.clear();
+    _unit_choosers.clear();
     columns_view->clearContents();
     columns_view->setRowCount(static_cast<int>(_source.mapping.columns.size()));
     int row = 0;
@@ -471,7 +467,24 @@ void LineListDialog::_fill_columns() {
             setTabOrder(previous, chooser);
         previous = chooser;
         _choosers.push_back(chooser);
-        columns_view->setItem(row, 3, new QTableWidgetItem());
+
+        // The unit of a column of lengths or diameters: what its numbers mean is the user's
+        // to say when the header does not.
+        auto* unit = new QComboBox();
+        unit->setObjectName(QStringLiteral("line_list_unit_") +
+                            qs(linelist::column_letters(use.column)));
+        for (const auto name : linelist::LENGTH_UNITS)
+            unit->addItem(qs(name));
+        unit->setFocusPolicy(Qt::StrongFocus);
+        columns_view->setCellWidget(row, 3, unit);
+        connect(unit, &QComboBox::currentIndexChanged, this, [this, column](int index) {
+            if (index >= 0 && static_cast<std::size_t>(index) < linelist::LENGTH_UNITS.size())
+                set_column_unit(column, linelist::LENGTH_UNITS[static_cast<std::size_t>(index)]);
+        });
+        setTabOrder(previous, unit);
+        previous = unit;
+        _unit_choosers.push_back(unit);
+        columns_view->setItem(row, 4, new QTableWidgetItem());
         ++row;
     }
     if (previous != nullptr)
@@ -485,6 +498,7 @@ void LineListDialog::_fill_columns() {
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Interactive);
     header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     const QFontMetrics metrics = fontMetrics();
     int chooser_width = 0;
     for (const auto& info : linelist::list_fields())
@@ -496,6 +510,12 @@ void LineListDialog::_fill_columns() {
         metrics.height() + 10, _choosers.empty() ? 0 : _choosers.front()->sizeHint().height()));
 }
 
+void LineListDialog::set_column_unit(int column, std::string_view unit) {
+    linelist::set_unit(_source.mapping, column, unit);
+    _sync_choosers();
+    _recheck();
+}
+
 void LineListDialog::_sync_choosers() {
     for (std::size_t i = 0; i < _choosers.size() && i < _source.mapping.columns.size(); ++i) {
         const auto& use = _source.mapping.columns[i];
@@ -503,14 +523,25 @@ void LineListDialog::_sync_choosers() {
             const QSignalBlocker blocker(_choosers[i]);
             _choosers[i]->setCurrentIndex(chooser_index(use.field));
         }
+        if (i < _unit_choosers.size()) {
+            QComboBox* unit = _unit_choosers[i];
+            const QSignalBlocker blocker(unit);
+            const bool length = use.field && linelist::takes_length_unit(*use.field);
+            unit->setEnabled(length);
+            // Nothing chosen shows the placeholder: "не выбрана" where a choice is needed.
+            unit->setPlaceholderText(length ? QStringLiteral("не выбрана") : QStringLiteral("—"));
+            unit->setCurrentIndex(length ? unit->findText(qs(use.length_unit)) : -1);
+        }
         QString note = qs(use.note);
-        if (note.isEmpty() && use.field && !use.unit.empty())
+        // A length's unit shows in its chooser.
+        if (note.isEmpty() && use.field && !use.unit.empty() &&
+            !linelist::takes_length_unit(*use.field))
             note = QStringLiteral("единица: ") + qs(use.unit);
         if (note.isEmpty() && !use.field && !use.header.empty() && use.has_values)
             note = QStringLiteral("заголовок не распознан, столбец не импортируется");
         if (note.isEmpty() && !use.has_values)
             note = QStringLiteral("столбец пуст");
-        if (auto* item = columns_view->item(static_cast<int>(i), 3)) {
+        if (auto* item = columns_view->item(static_cast<int>(i), 4)) {
             item->setText(note);
             item->setToolTip(note);
         }
@@ -575,6 +606,23 @@ void LineListDialog::_recheck() {
                                     unused.join(QStringLiteral(", ")) + QStringLiteral("."));
     unused_label->setVisible(!_sheet_failed);
     defaulted_label->setVisible(!_sheet_failed);
+
+    QStringList blockers;
+    if (const std::string missing = linelist::missing_columns_text(_source.mapping);
+        !missing.empty())
+        blockers << QStringLiteral("Список нельзя импортировать: ") + qs(missing) +
+                        QStringLiteral(". Выберите столбец в графе «Поле участка».");
+    for (const linelist::ColumnUse* use : _source.mapping.columns_without_unit()) {
+        blockers << QStringLiteral("Столбец ") + quoted(one_line(linelist::column_name(*use))) +
+                        QStringLiteral(": ") +
+                        (use->unit.empty() ? QStringLiteral("единица не указана")
+                                           : QStringLiteral("единица ") + quoted(qs(use->unit)) +
+                                                 QStringLiteral(" неизвестна")) +
+                        QStringLiteral(", значения не прочитаны. Выберите м, см или мм в графе "
+                                       "«Единица».");
+    }
+    columns_label->setText(blockers.join(QLatin1Char('\n')));
+    columns_label->setVisible(!_sheet_failed && !blockers.isEmpty());
 
     const std::size_t bad = _preview.rows.size() - _preview.importable();
     only_problems->setText(QStringLiteral("Только строки с ошибками (") + QString::number(bad) +

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
@@ -94,6 +95,9 @@ class LineListDialog : public QDialog {
     // Lets list column `column` (0-based) feed `field`, nothing for "не использовать", as the
     // user's choice in the columns table does, and checks the rows again.
     void set_column_field(int column, std::optional<linelist::ListField> field);
+    // Reads the numbers of list column `column` in `unit` (one of linelist::LENGTH_UNITS), as
+    // the user's choice in the unit chooser does, and checks the rows again.
+    void set_column_unit(int column, std::string_view unit);
     // The segments of the good rows, in list order.
     std::vector<models::Segment> records() const { return _preview.records(); }
     // Whether "Импортировать" can be pressed.
@@ -102,9 +106,11 @@ class LineListDialog : public QDialog {
     // The parts a user works with (the tests reach them by name as well).
     QComboBox* sheet_box = nullptr;       // only for a workbook of several sheets
     QTableWidget* columns_view = nullptr; // one line per list column, a field chooser in each
-    QLabel* defaulted_label = nullptr;    // fields without a column
-    QLabel* unused_label = nullptr;       // columns that feed nothing
-    QLabel* error_label = nullptr;        // a sheet that could not be read
+    // A required field without a column, a column of lengths in an unknown unit.
+    QLabel* columns_label = nullptr;
+    QLabel* defaulted_label = nullptr; // fields without a column
+    QLabel* unused_label = nullptr;    // columns that feed nothing
+    QLabel* error_label = nullptr;     // a sheet that could not be read
     QCheckBox* only_problems = nullptr;
     QTableView* rows_view = nullptr;
     QLabel* details_label = nullptr; // every problem of the current row, wrapped
@@ -132,7 +138,8 @@ class LineListDialog : public QDialog {
     QLabel* _heading = nullptr;
     LineListRowsModel* _model = nullptr;
     QSortFilterProxyModel* _filter = nullptr;
-    std::vector<QComboBox*> _choosers; // in the order of the mapping's columns
+    std::vector<QComboBox*> _choosers;      // in the order of the mapping's columns
+    std::vector<QComboBox*> _unit_choosers; // the same order; enabled for lengths only
     bool _sheet_failed = false;
 };
 

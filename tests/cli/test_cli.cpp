@@ -2,9 +2,12 @@
 #include "models/calculation.h"
 #include "models/roof_calculation.h"
 #include "project/json_writer.h"
+#include "project/project_file.h"
 #include "project/project_reader.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +41,8 @@ class TestCli : public QObject {
     void explain_adds_the_trace();
     void help_lists_the_steps();
     void uninsulated_pipe_is_a_result_without_solution();
+    void imports_line_lists_data();
+    void imports_line_lists();
 };
 
 namespace {
@@ -557,6 +562,108 @@ void TestCli::help_lists_the_steps() {
                            (name == trace::STEP_NAMES.back() ? "." : ",")) != std::string::npos,
                  std::string(name).c_str());
     }
+}
+
+void TestCli::imports_line_lists_data() {
+    QTest::addColumn<QString>("list");     // a fixture's name, or the CSV itself
+    QTest::addColumn<QStringList>("args"); // after the list and --out
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("errors"); // "%1" stands for the list's path
+    QTest::addColumn<QList<double>>("lengths");
+
+    const QString feet = "Наименование;Dн, мм;Длина, фут\nТ1-01;57;125,5\n";
+    const QString headers_hint = "; заголовки списка: ";
+    QTest::newRow("running metres, nominal bore beside the diameter")
+        << "running_metres.csv" << QStringList{} << 0 << ""
+        << QList<double>{125500.0, 40000.0, 7250.0};
+    QTest::newRow("nominal bore, no outer diameter")
+        << "Наименование;Ду, мм;Длина, п.м.\nТ1-01;50;125,5\n"
+        << QStringList{} << 2
+        << "«%1»: нет столбца наружного диаметра трубы (например, «Dн, мм», «Диаметр, мм» или "
+           "«Dн×s, мм»), а столбец «Ду, мм» — условный проход (Ду), не наружный диаметр" +
+               headers_hint + "«Наименование», «Ду, мм», «Длина, п.м.»; проект не записан\n"
+        << QList<double>{};
+    QTest::newRow("names and supports only")
+        << "Наименование;Опоры\nТ1-01;4\n"
+        << QStringList{} << 2
+        << "«%1»: нет столбца наружного диаметра трубы (например, «Dн, мм», «Диаметр, мм» или "
+           "«Dн×s, мм»); нет столбца длины участка (например, «Длина, м»)" +
+               headers_hint + "«Наименование», «Опоры»; проект не записан\n"
+        << QList<double>{};
+    QTest::newRow("unknown unit") << feet << QStringList{} << 2
+                                  << "«%1»: столбец «Длина, фут»: единица «фут» неизвестна; "
+                                     "укажите её: --unit \"Длина, фут=м\" (м, см или мм)\n"
+                                     "«%1»: проект не записан\n"
+                                  << QList<double>{};
+    QTest::newRow("unit by header")
+        << feet << QStringList{"--unit", " длина, ФУТ=м"} << 0 << "" << QList<double>{125500.0};
+    QTest::newRow("unit by letter")
+        << feet << QStringList{"--unit", "C=см"} << 0 << "" << QList<double>{1255.0};
+    QTest::newRow("known unit overridden")
+        << "running_metres.csv" << QStringList{"--unit", "D=см", "--unit", "C=см"} << 0 << ""
+        << QList<double>{1255.0, 400.0, 72.5};
+    QTest::newRow("unit not a length unit")
+        << feet << QStringList{"--unit", "C=фут"} << 2
+        << "import: --unit: единица «фут» не подходит: допустимы м, см, мм\n"
+        << QList<double>{};
+    QTest::newRow("unit for names")
+        << feet << QStringList{"--unit", "A=м"} << 2
+        << "import: --unit: столбец «Наименование» не даёт ни длину, ни диаметр, единица к "
+           "нему не относится\n"
+        << QList<double>{};
+    QTest::newRow("unit for no column")
+        << feet << QStringList{"--unit", "Z=м"} << 2
+        << "import: --unit: в списке нет столбца «Z»; столбцы: «Наименование», «Dн, мм», "
+           "«Длина, фут»\n"
+        << QList<double>{};
+    QTest::newRow("unit without a column")
+        << feet << QStringList{"--unit", "м"} << 2
+        << "import: после --unit ожидается СТОЛБЕЦ=ЕДИНИЦА (например, --unit \"Длина, п.м.\"=м "
+           "или --unit D=мм); подробности: fervandix-cli --help\n"
+        << QList<double>{};
+    // As the window does: a first sheet of notes is passed over for the sheet with the list.
+    QTest::newRow("first sheet without a list")
+        << "formulas.xlsx" << QStringList{} << 0 << "" << QList<double>{120000.0, 35500.0, 7250.0};
+    QTest::newRow("no sheet with a list")
+        << "no_list.xlsx" << QStringList{} << 2
+        << "«%1»: не найдена строка заголовков: ни в одной из первых 20 строк нет хотя бы двух "
+           "известных столбцов (например, «Наименование», «Диаметр, мм», «Длина, м») на листе "
+           "«Титул»; листы книги: «Титул», «Примечания»; лист со списком выбирается так: "
+           "--sheet ЛИСТ\n"
+        << QList<double>{};
+}
+
+void TestCli::imports_line_lists() {
+    QFETCH(QString, list);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, errors);
+    QFETCH(QList<double>, lengths);
+
+    QTemporaryDir dir;
+    QString path = QStringLiteral(FERVANDIX_LINELIST_FIXTURES "/") + list;
+    if (list.contains('\n')) {
+        path = dir.filePath("список.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(list.toUtf8());
+    }
+    const QString project = dir.filePath("проект.fervandix");
+    const RunOutput run = run_cli(QStringList{"import", path, "--out", project} + args, "");
+    QCOMPARE(qs(run.err), errors.isEmpty() ? QString() : errors.arg(path));
+    QCOMPARE(run.status, status);
+    // A refused list writes nothing; an imported one has each length as the list gives it.
+    QCOMPARE(QFile::exists(project), status == 0);
+    if (status != 0)
+        return;
+    const auto opened = project::open_project_file(project.toStdString());
+    QList<double> read;
+    for (const auto& pipe : opened.project.pipes)
+        read << pipe.length_mm;
+    QCOMPARE(read, lengths);
+
+    const RunOutput help = run_cli({"--help"}, "");
+    QVERIFY(qs(help.out).contains("[--unit СТОЛБЕЦ=ЕДИНИЦА]"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -14,6 +14,9 @@ headers, units, encodings and separators:
                       cells without references, a formula with a text result
   utf8_bom_semicolon.csv, cp1251_semicolon.csv, utf8_comma.csv, utf8_tab.csv, cp1251_tab.csv
   bad_rows.csv        one good row and rows with one problem each
+  running_metres.csv  lengths in running metres ("Длина, п.м."), the nominal bore beside the
+                      outer diameter: read as written, never as start values
+  no_list.xlsx        two sheets, neither with a header row
   zip_bomb.xlsx       a workbook whose sheet unpacks to 80 MiB of blanks
 """
 
@@ -269,6 +272,27 @@ def bad_rows():
     (OUT / "bad_rows.csv").write_bytes(body.encode("utf-8"))
 
 
+def running_metres():
+    header = ["Наименование", "Ду, мм", "Dн, мм", "Длина, п.м.", "Изоляция",
+              "Толщина изоляции, мм"]
+    rows = [
+        ["Т1-01", "50", "57", "125,5", "Минеральная вата", "50"],
+        ["Т1-02", "80", "89", "40", "Пенополиуретан", "60"],
+        ["Т1-03", "100", "108", "7,25", "Минеральная вата", "40"],
+    ]
+    body = "\r\n".join(";".join(r) for r in [header] + rows) + "\r\n"
+    (OUT / "running_metres.csv").write_bytes(body.encode("utf-8"))
+
+
+def no_list():
+    book = openpyxl.Workbook()
+    book.active.title = "Титул"
+    book.active["A1"] = "Перечень обогреваемых трубопроводов"
+    notes = book.create_sheet("Примечания")
+    notes["A1"] = "Длины указаны в метрах"
+    book.save(OUT / "no_list.xlsx")
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_csv("utf8_bom_semicolon.csv", HEADERS_RU, ";", "utf-8", True, bom=True)
@@ -281,6 +305,8 @@ def main():
     inline_list()
     bomb()
     bad_rows()
+    running_metres()
+    no_list()
 
 
 if __name__ == "__main__":

@@ -34,6 +34,10 @@ class TestLineList : public QObject {
     void scales_by_unit_data();
     void scales_by_unit();
     void reports_bad_rows();
+    void requires_size_and_length_data();
+    void requires_size_and_length();
+    void reads_running_metres();
+    void unit_chosen_for_a_column();
     void names_against_project();
     void changed_mapping();
     void quoted_fields_keep_row_numbers();
@@ -195,10 +199,27 @@ CliRun run_cli(const std::vector<std::string>& args) {
 
 // A list of `rows` lines under a header, named "Линия N".
 std::string numbered_list(int rows) {
-    std::string out = "Наименование;Длина, м\n";
+    std::string out = "Наименование;Длина, м;Dн, мм\n";
     for (int i = 1; i <= rows; ++i)
-        out += "Линия " + std::to_string(i) + ";10\n";
+        out += "Линия " + std::to_string(i) + ";10;57\n";
     return out;
+}
+
+// A one-row list with `header` over `cell`, and the diameter and the length every list must
+// have in columns of their own unless `header` gives them.
+std::string one_column_list(const QString& header, const QString& cell) {
+    const auto field = linelist::match_header(header.toStdString()).field;
+    std::string head = "Наименование;" + header.toStdString();
+    std::string row = "Линия;" + cell.toStdString();
+    if (field != ListField::Diameter && field != ListField::DiameterWall) {
+        head += ";Dн, мм";
+        row += ";57";
+    }
+    if (field != ListField::Length) {
+        head += ";Длина, м";
+        row += ";10";
+    }
+    return head + "\n" + row + "\n";
 }
 
 } // namespace
@@ -251,29 +272,40 @@ void TestLineList::recognises_headers_data() {
     QTest::addColumn<QString>("header");
     QTest::addColumn<std::optional<ListField>>("field");
     QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("note");
 
     using F = ListField;
+    // `unit`: the unit a column of lengths is read in, empty for other fields and unknown units.
     const auto row = [](const char* name, const char* header, std::optional<ListField> field,
-                        double scale, const char* note = "") {
+                        double scale, const char* unit = "", const char* note = "") {
         QTest::newRow(name) << QString::fromUtf8(header) << field << scale
-                            << QString::fromUtf8(note);
+                            << QString::fromUtf8(unit) << QString::fromUtf8(note);
     };
     row("page label", "Наименование:", F::Name, 1.0);
     row("tag", "TAG", F::Name, 1.0);
-    row("metres", "Длина, м", F::Length, 1000.0);
-    row("millimetres", "длина,мм", F::Length, 1.0);
-    row("centimetres in brackets", "  ДЛИНА  ( см ) ", F::Length, 10.0);
-    row("english", "Length, m", F::Length, 1000.0);
-    row("no unit", "Длина", F::Length, 1.0);
-    row("outer diameter", "Наружный диаметр, мм", F::Diameter, 1.0);
-    row("OD", "OD, mm", F::Diameter, 1.0);
-    row("Dн", "Dн, мм", F::Diameter, 1.0);
-    row("combined, sign", "Dн×s, мм", F::DiameterWall, 1.0);
-    row("combined, letter x", "Dн x s", F::DiameterWall, 1.0);
-    row("combined, Cyrillic х", "Диаметр х стенка, мм", F::DiameterWall, 1.0);
-    row("combined, star", "Диаметр*стенка", F::DiameterWall, 1.0);
-    row("wall, page label", "Толщина стенки трубы, мм:", F::Wall, 1.0);
+    row("metres", "Длина, м", F::Length, 1000.0, "м");
+    row("millimetres", "длина,мм", F::Length, 1.0, "мм");
+    row("centimetres in brackets", "  ДЛИНА  ( см ) ", F::Length, 10.0, "см");
+    row("english", "Length, m", F::Length, 1000.0, "м");
+    row("english millimetres", "Length, mm", F::Length, 1.0, "мм");
+    row("running metres", "Длина, п.м.", F::Length, 1000.0, "м");
+    row("running metres, no dots", "Длина, пм", F::Length, 1000.0, "м");
+    row("running metres, spelt out", "Длина (пог. м)", F::Length, 1000.0, "м");
+    row("running metres, other order", "Длина, м.п.", F::Length, 1000.0, "м");
+    row("L", "L, м", F::Length, 1000.0, "м");
+    row("extent", "Протяжённость, м", F::Length, 1000.0, "м");
+    row("extent, е for ё", "Протяженность, п.м.", F::Length, 1000.0, "м");
+    row("no unit", "Длина", F::Length, 1.0, "мм");
+    row("outer diameter", "Наружный диаметр, мм", F::Diameter, 1.0, "мм");
+    row("OD", "OD, mm", F::Diameter, 1.0, "мм");
+    row("Dн", "Dн, мм", F::Diameter, 1.0, "мм");
+    row("diameter in centimetres", "Dн, см", F::Diameter, 10.0, "см");
+    row("combined, sign", "Dн×s, мм", F::DiameterWall, 1.0, "мм");
+    row("combined, letter x", "Dн x s", F::DiameterWall, 1.0, "мм");
+    row("combined, Cyrillic х", "Диаметр х стенка, мм", F::DiameterWall, 1.0, "мм");
+    row("combined, star", "Диаметр*стенка", F::DiameterWall, 1.0, "мм");
+    row("wall, page label", "Толщина стенки трубы, мм:", F::Wall, 1.0, "мм");
     row("lambda", "λ", F::InsLambda, 1.0);
     row("lambda, page label with unit", "Коэффициент теплопроводности, Вт/м·°C", F::InsLambda, 1.0);
     row("maintained", "Температура поддержания, °C", F::TReq, 1.0);
@@ -283,27 +315,40 @@ void TestLineList::recognises_headers_data() {
     row("abbreviated", "Мин. температура окружающей среды, °C", F::TEnvMin, 1.0);
     row("ё as е", "Максимальная температура окружающей среды, °C", F::TEnvMax, 1.0);
     row("switch-on", "Температура включения", F::TMinOn, 1.0);
-    row("depth in millimetres", "Глубина прокладки в грунте, мм", F::BurialDepth, 0.001);
+    row("depth in millimetres", "Глубина прокладки в грунте, мм", F::BurialDepth, 0.001, "мм");
+    row("depth, no unit", "Глубина прокладки", F::BurialDepth, 1.0, "м");
     row("valves, page label", "Задвижки / арматура, шт.", F::Valves, 1.0);
     row("drains", "Спускники", F::Drains, 1.0);
     row("two strands", "2 нити одним проходом:", F::TwoStrandsOneRun, 1.0);
     row("unknown", "Примечание", std::nullopt, 1.0);
     row("empty", "", std::nullopt, 1.0);
-    row("foreign length unit", "Длина, фут", std::nullopt, 1.0,
-        "единица «фут» не подходит для поля «Длина, мм»");
-    row("length unit for a temperature", "Температура включения, мм", std::nullopt, 1.0,
+    // A length in a unit not known here is offered as the length, its unit left to choose.
+    row("foreign length unit", "Длина, фут", F::Length, 1.0, "",
+        "единица «фут» неизвестна: выберите м, см или мм");
+    row("temperature unit for a length", "Длина, °C", F::Length, 1.0, "",
+        "единица «°C» неизвестна: выберите м, см или мм");
+    row("length unit for a temperature", "Температура включения, мм", std::nullopt, 1.0, "",
         "единица «мм» не подходит для поля «Минимальная температура включения, °C»");
+    // The nominal bore is a size class, never the outer diameter.
+    const char* const nominal = "условный проход (Ду), а не наружный диаметр: столбец не "
+                                "используется";
+    row("nominal bore", "Ду, мм", std::nullopt, 1.0, "", nominal);
+    row("nominal bore, Latin D", "Dу", std::nullopt, 1.0, "", nominal);
+    row("nominal bore, DN", "DN", std::nullopt, 1.0, "", nominal);
+    row("nominal bore, spelt out", "Условный проход, мм", std::nullopt, 1.0, "", nominal);
 }
 
 void TestLineList::recognises_headers() {
     QFETCH(QString, header);
     QFETCH(std::optional<ListField>, field);
     QFETCH(double, scale);
+    QFETCH(QString, unit);
     QFETCH(QString, note);
 
     const auto match = linelist::match_header(header.toStdString());
     QVERIFY(match.field == field);
     QCOMPARE(match.scale, scale);
+    QCOMPARE(QString::fromStdString(match.length_unit), unit);
     QCOMPARE(QString::fromStdString(match.note), note);
 }
 
@@ -351,8 +396,7 @@ void TestLineList::combined_size() {
     QFETCH(double, wall);
     QFETCH(QString, problem);
 
-    const auto preview =
-        preview_of("Наименование;" + header.toStdString() + "\nЛиния;" + cell.toStdString());
+    const auto preview = preview_of(one_column_list(header, cell));
     QCOMPARE(preview.rows.size(), std::size_t{1});
     QCOMPARE(problem_lines(preview), problem);
     if (problem.isEmpty()) {
@@ -402,8 +446,7 @@ void TestLineList::scales_by_unit() {
     QFETCH(QString, key);
     QFETCH(double, value);
 
-    const auto preview =
-        preview_of("Наименование;" + header.toStdString() + "\nЛиния;" + cell.toStdString());
+    const auto preview = preview_of(one_column_list(header, cell));
     QCOMPARE(problem_lines(preview), QString());
     const Segment& seg = preview.rows.at(0).record;
     const auto& f = models::pipe_field(key.toStdString());
@@ -442,13 +485,139 @@ void TestLineList::reports_bad_rows() {
                                                                   .spiral_k_max = 1.0}));
 }
 
+void TestLineList::requires_size_and_length_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("problems");
+
+    const QString no_diameter = "нет столбца наружного диаметра трубы (например, «Dн, мм», "
+                                "«Диаметр, мм» или «Dн×s, мм»)";
+    const QString no_length = "нет столбца длины участка (например, «Длина, м»)";
+    QTest::newRow("size and running metres") << "Наименование;Dн, мм;Длина, п.м.\nА;57;12,5\n"
+                                             << ""
+                                             << "";
+    QTest::newRow("combined size and L") << "Наименование;Dн×s, мм;L, м\nА;57×3;12,5\n"
+                                         << ""
+                                         << "";
+    QTest::newRow("nominal bore, no outer diameter")
+        << "Наименование;Ду, мм;Длина, п.м.\nТ1-01;50;125,5\n"
+        << no_diameter + ", а столбец «Ду, мм» — условный проход (Ду), не наружный диаметр"
+        << "строка 2: нет столбца для поля «Диаметр, мм»";
+    QTest::newRow("names and supports only") << "Наименование;Опоры\nА;5\n"
+                                             << no_diameter + "; " + no_length
+                                             << "строка 2: нет столбца для поля «Диаметр, мм»\n"
+                                                "строка 2: нет столбца для поля «Длина, мм»";
+    QTest::newRow("length in feet")
+        << "Наименование;Dн, мм;Длина, фут\nА;57;100\nБ;57;\n"
+        << "столбец «Длина, фут»: единица «фут» неизвестна (допустимы м, см, мм)"
+        << "строка 2, столбец «Длина, фут»: единица «фут» неизвестна, значение не прочитано\n"
+           "строка 3, столбец «Длина, фут»: значение не указано";
+    QTest::newRow("wall in feet")
+        << "Наименование;Dн, мм;Длина, м;Стенка, фут\nА;57;100;0,1\n"
+        << "столбец «Стенка, фут»: единица «фут» неизвестна (допустимы м, см, мм)"
+        << "строка 2, столбец «Стенка, фут»: единица «фут» неизвестна, значение не прочитано";
+}
+
+void TestLineList::requires_size_and_length() {
+    QFETCH(QString, list);
+    QFETCH(QString, refusal);
+    QFETCH(QString, problems);
+
+    auto table = linelist::read_list_bytes(list.toStdString());
+    QVERIFY(table.ok());
+    auto mapping = linelist::recognise_columns(table.value());
+    QVERIFY(mapping.ok());
+    QCOMPARE(QString::fromStdString(linelist::refuse_columns(mapping.value()).value_or("")),
+             refusal);
+    const auto preview = linelist::check_rows(table.value(), mapping.value());
+    QCOMPARE(problem_lines(preview), problems);
+    // No start value ever stands in for a diameter or a length.
+    for (const auto& entry : preview.defaulted)
+        QVERIFY(!linelist::required_field(entry.field));
+
+    // The file as a whole is refused with the same reason.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(list.toUtf8());
+    file.close();
+    const auto read = linelist::preview_list_file(path_of(path));
+    QCOMPARE(read.ok(), refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QCOMPARE(QString::fromStdString(read.error().message), "«" + path + "»: " + refusal);
+}
+
+void TestLineList::reads_running_metres() {
+    // Lengths in running metres beside the nominal bore: each pipe as the list gives it.
+    const auto preview = linelist::preview_list_file(path_of(fixture("running_metres.csv")));
+    QVERIFY2(preview.ok(), preview.ok() ? "" : preview.error().message.c_str());
+    QCOMPARE(problem_lines(preview.value()), QString());
+    const auto records = preview.value().records();
+    QCOMPARE(records.size(), std::size_t{3});
+    QCOMPARE(records[0].length_mm, 125500.0);
+    QCOMPARE(records[1].length_mm, 40000.0);
+    QCOMPARE(records[2].length_mm, 7250.0);
+    QCOMPARE(records[0].diameter_mm, 57.0);
+    QCOMPARE(records[1].diameter_mm, 89.0);
+    QCOMPARE(records[2].diameter_mm, 108.0);
+    QCOMPARE(qlist(preview.value().unused_columns), QStringList{"Ду, мм"});
+}
+
+void TestLineList::unit_chosen_for_a_column() {
+    auto table = linelist::read_list_bytes("Наименование;Dн, мм;Длина, фут;Длина, п.м.\n"
+                                           "А;57;100;125,5\n");
+    QVERIFY(table.ok());
+    auto mapping = linelist::recognise_columns(table.value());
+    QVERIFY(mapping.ok());
+    linelist::ColumnMapping& m = mapping.value();
+    // The second length column is left out, the first one waits for its unit.
+    QCOMPARE(m.columns.at(2).field, std::optional{ListField::Length});
+    QCOMPARE(m.columns.at(2).length_unit, std::string());
+    QVERIFY(!m.columns.at(3).field);
+    QCOMPARE(linelist::find_column(m, " длина,   ФУТ "), std::optional{2});
+    QCOMPARE(linelist::find_column(m, "c"), std::optional{2});
+    QCOMPARE(linelist::find_column(m, "Длина"), std::optional<int>{});
+    QCOMPARE(linelist::find_column(m, "Z"), std::optional<int>{});
+
+    // Neither another kind of unit nor a column without lengths takes a length unit.
+    QVERIFY(!linelist::set_unit(m, 2, "фут"));
+    QVERIFY(!linelist::set_unit(m, 2, "°C"));
+    QVERIFY(!linelist::set_unit(m, 0, "м"));
+    QVERIFY(!linelist::refuse_columns(m).value_or("").empty());
+
+    const auto length = [&] {
+        const auto preview = linelist::check_rows(table.value(), m);
+        return preview.rows.at(0).ok() ? preview.rows.at(0).record.length_mm : -1.0;
+    };
+    QVERIFY(linelist::set_unit(m, 2, "м"));
+    QCOMPARE(linelist::refuse_columns(m), std::optional<std::string>{});
+    QCOMPARE(length(), 100000.0);
+    QVERIFY(linelist::set_unit(m, 2, "см"));
+    QCOMPARE(length(), 1000.0);
+    QVERIFY(linelist::set_unit(m, 2, "mm"));
+    QCOMPARE(m.columns.at(2).length_unit, std::string("мм"));
+    QCOMPARE(length(), 100.0);
+
+    // The running metres taken by hand keep their unit: 125.5 m, not 125.5 mm.
+    linelist::assign(m, 3, ListField::Length);
+    QVERIFY(!m.columns.at(2).field);
+    QCOMPARE(m.columns.at(3).length_unit, std::string("м"));
+    QCOMPARE(length(), 125500.0);
+    // A column without a unit in its header, taken by hand, is read in the page's unit and
+    // can be told another.
+    linelist::assign(m, 0, ListField::Length);
+    QCOMPARE(m.columns.at(0).length_unit, std::string("мм"));
+    QCOMPARE(m.columns.at(0).note, std::string("единица взята как на странице ввода: мм"));
+}
+
 void TestLineList::names_against_project() {
-    const auto preview = preview_of("Наименование;Длина, м\n"
-                                    " линия 1 ;10\n"
-                                    ";20\n"
-                                    "Участок 2;30\n"
-                                    ";40\n"
-                                    "Ctrl\x01;50\n",
+    const auto preview = preview_of("Наименование;Длина, м;Dн, мм\n"
+                                    " линия 1 ;10;57\n"
+                                    ";20;57\n"
+                                    "Участок 2;30;57\n"
+                                    ";40;57\n"
+                                    "Ctrl\x01;50;57\n",
                                     {"Линия 1", "Участок 1"});
     QCOMPARE(problem_lines(preview),
              "строка 2, столбец «Наименование»: участок «линия 1» уже есть в проекте\n"
@@ -482,17 +651,20 @@ void TestLineList::changed_mapping() {
     QCOMPARE(preview.rows.at(0).record.diameter_mm, 76.0);
     QCOMPARE(preview.rows.at(0).record.length_mm, 12.0);
 
-    // Taking the length column out leaves the length to its start value, and says so.
+    // Taking the length column out never gives the rows the start length: no row is a pipe
+    // without its length, and the list says which column is missing.
     linelist::assign(m, 1, std::nullopt);
     preview = linelist::check_rows(table.value(), m);
-    QCOMPARE(preview.rows.at(0).record.length_mm, models::default_segment().length_mm);
-    bool length_defaulted = false;
+    QCOMPARE(preview.importable(), std::size_t{0});
+    QCOMPARE(problem_lines(preview), "строка 2: нет столбца для поля «Длина, мм»");
+    QVERIFY(preview.missing == std::vector{ListField::Length});
     for (const auto& entry : preview.defaulted)
-        length_defaulted =
-            length_defaulted || (entry.field == ListField::Length && entry.value == "20000");
-    QVERIFY(length_defaulted);
+        QVERIFY(entry.field != ListField::Length);
+    QCOMPARE(linelist::refuse_columns(m).value_or(""),
+             std::string("нет столбца длины участка (например, «Длина, м»)"));
 
     // The combined size takes the diameter from the column that had it.
+    linelist::assign(m, 1, ListField::Length);
     linelist::assign(m, 2, ListField::DiameterWall);
     QVERIFY(!m.columns.at(3).field);
     preview = linelist::check_rows(table.value(), m);
@@ -502,11 +674,11 @@ void TestLineList::changed_mapping() {
 
 void TestLineList::quoted_fields_keep_row_numbers() {
     // A record spread over three lines is one row; the spreadsheet numbers rows, not lines.
-    const auto preview = preview_of("\"Наименование\";\"Длина, м\";Примечание\r\n"
-                                    "Первая;10;\"две\r\nстроки\"\r\n"
+    const auto preview = preview_of("\"Наименование\";\"Длина, м\";Примечание;Dн, мм\r\n"
+                                    "Первая;10;\"две\r\nстроки\";57\r\n"
                                     "\r\n"
-                                    "\"Кавычки \"\"и\"\"; точка с запятой\";abc\r\n"
-                                    "\"Перенос\nв имени\";10\r\n");
+                                    "\"Кавычки \"\"и\"\"; точка с запятой\";abc;;57\r\n"
+                                    "\"Перенос\nв имени\";10;;57\r\n");
     QCOMPARE(problem_lines(preview),
              "строка 4, столбец «Длина, м»: «abc» не число\n"
              "строка 5, столбец «Наименование»: имя содержит управляющие символы");
@@ -604,7 +776,8 @@ void TestLineList::limits_are_inclusive() {
     std::string name;
     for (int i = 0; i < 200; ++i)
         name += "Ж";
-    QCOMPARE(problem_lines(preview_of("Наименование;Длина, м\n" + name + ";1\n")), QString());
+    QCOMPARE(problem_lines(preview_of("Наименование;Длина, м;Dн, мм\n" + name + ";1;57\n")),
+             QString());
 }
 
 void TestLineList::round_trip() {

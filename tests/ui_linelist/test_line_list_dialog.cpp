@@ -66,6 +66,9 @@ class TestLineListDialog : public QObject {
     void counts();
     void rows_show_problems_where_the_list_has_them();
     void lists_unused_and_defaulted();
+    void unit_chooser_data();
+    void unit_chooser();
+    void nominal_bore_is_no_diameter();
     void keyboard_data();
     void keyboard();
     void picks_the_sheet_with_the_list();
@@ -104,24 +107,30 @@ void TestLineListDialog::mapping_change_rechecks_rows_data() {
     QTest::addColumn<QString>("counts");
     QTest::addColumn<QList<int>>("good");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("can_import");
     // Columns a user would switch, and what the rows become.
     QTest::newRow("as recognised") << "A" << code(ListField::Name)
                                    << "Будет импортировано 2 из 4 строк. Строки с ошибками (2) "
                                       "не будут импортированы."
-                                   << QList<int>{2, 4} << QStringList{"Линия 1", "Линия 3"};
+                                   << QList<int>{2, 4} << QStringList{"Линия 1", "Линия 3"} << true;
+    // Without a length no row is a pipe: no start length stands in for it.
     QTest::newRow("length not used")
         << "C" << -1
-        << "Будет импортировано 3 из 4 строк. Строки с ошибками (1) не будут импортированы."
-        << QList<int>{2, 3, 4} << QStringList{"Линия 1", "Линия 2", "Линия 3"};
+        << "Будет импортировано 0 из 4 строк. Исправьте список или назначение столбцов."
+        << QList<int>{} << QStringList{} << false;
+    QTest::newRow("size not used")
+        << "B" << -1
+        << "Будет импортировано 0 из 4 строк. Исправьте список или назначение столбцов."
+        << QList<int>{} << QStringList{} << false;
     QTest::newRow("names from the notes")
         << "D" << code(ListField::Name)
         << "Будет импортировано 3 из 4 строк. Строки с ошибками (1) не будут импортированы."
-        << QList<int>{2, 4, 5} << QStringList{"подача", "Участок 1", "дубль"};
+        << QList<int>{2, 4, 5} << QStringList{"подача", "Участок 1", "дубль"} << true;
     QTest::newRow("no names") << "A" << -1
                               << "Будет импортировано 3 из 4 строк. Строки с ошибками (1) не "
                                  "будут импортированы."
                               << QList<int>{2, 4, 5}
-                              << QStringList{"Участок 1", "Участок 3", "Участок 4"};
+                              << QStringList{"Участок 1", "Участок 3", "Участок 4"} << true;
 }
 
 void TestLineListDialog::mapping_change_rechecks_rows() {
@@ -130,6 +139,7 @@ void TestLineListDialog::mapping_change_rechecks_rows() {
     QFETCH(QString, counts);
     QFETCH(QList<int>, good);
     QFETCH(QStringList, names);
+    QFETCH(bool, can_import);
 
     ui::LineListDialog dialog(load(LINES), {});
     auto* chooser = dialog.findChild<QComboBox*>(QStringLiteral("line_list_field_") + letter);
@@ -144,7 +154,8 @@ void TestLineListDialog::mapping_change_rechecks_rows() {
     QCOMPARE(good_rows(dialog.preview()), good);
     QCOMPARE(::names(dialog.records()), names);
     QCOMPARE(dialog.rows_view->model()->rowCount(), 4);
-    QVERIFY(dialog.import_button->isEnabled());
+    QCOMPARE(dialog.import_button->isEnabled(), can_import);
+    QCOMPARE(dialog.columns_label->isHidden(), can_import);
     // A column that fed the same field before now feeds nothing, and its chooser says so.
     for (const auto& use : dialog.mapping().columns) {
         auto* other = dialog.findChild<QComboBox*>(
@@ -274,17 +285,130 @@ void TestLineListDialog::lists_unused_and_defaulted() {
              qPrintable(dialog.defaulted_label->text()));
     QVERIFY(!dialog.defaulted_label->text().contains("Длина"));
 
-    // Switching the length off gives it the start value; the column is then listed as unused.
+    // Switching the length off never gives it the start value: the preview says which field
+    // has no column, and nothing can be imported until one is chosen.
     dialog.set_column_field(2, std::nullopt);
-    QVERIFY(dialog.defaulted_label->text().contains("«Длина, мм» = "));
+    QVERIFY(!dialog.defaulted_label->text().contains("Длина"));
     QCOMPARE(dialog.unused_label->text(), "Не импортируются (неизвестные или отключённые) "
                                           "столбцы: «Длина, м», «Примечание».");
+    QVERIFY(!dialog.columns_label->isHidden());
+    QCOMPARE(dialog.columns_label->text(),
+             "Список нельзя импортировать: нет столбца длины участка (например, «Длина, м»). "
+             "Выберите столбец в графе «Поле участка».");
+    QVERIFY(!dialog.import_button->isEnabled());
+    auto* length = dialog.findChild<QComboBox*>(QStringLiteral("line_list_field_C"));
+    QVERIFY(length != nullptr);
+    length->setCurrentIndex(ui::LineListDialog::chooser_index(ListField::Length));
+    QVERIFY(dialog.columns_label->isHidden());
+    QVERIFY(dialog.import_button->isEnabled());
     // An empty row below a good one gives its blank cells the start values, and says so.
     ui::LineListDialog blanks(load("Наименование;Диаметр, мм;Длина, м;Толщина изоляции, мм\n"
                                    "А;57;1;\n"),
                               {});
     QCOMPARE(blanks.rows_view->model()->index(0, ui::LineListRowsModel::Remarks).data().toString(),
              "пустые ячейки, взяты начальные значения: «Толщина изоляции, мм»");
+}
+
+void TestLineListDialog::unit_chooser_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("unit"); // as the chooser shows it; "" when none is chosen
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<QString>("picked_size");
+    QTest::addColumn<QString>("picked_length");
+
+    QTest::newRow("running metres")
+        << QByteArray("Наименование;Ду, мм;Dн, мм;Длина, п.м.;Изоляция;Толщина изоляции, мм\n"
+                      "Т1-01;50;57;125,5;Минеральная вата;50\n")
+        << "D"
+        << "м"
+        << "57×3"
+        << "125.5"
+        << "мм"
+        << "57×3"
+        << "0.126";
+    QTest::newRow("unknown unit") << QByteArray("Наименование;Dн, мм;Длина, фут\nТ1-01;57;125,5\n")
+                                  << "C"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "м"
+                                  << "57×3"
+                                  << "125.5";
+    QTest::newRow("no unit: the page's")
+        << QByteArray("Наименование;Dн, мм;Длина\nТ1-01;57;125,5\n") << "C"
+        << "мм"
+        << "57×3"
+        << "0.126"
+        << "м"
+        << "57×3"
+        << "125.5";
+    QTest::newRow("diameter in centimetres")
+        << QByteArray("Наименование;Dн, см;Длина, м\nТ1-01;5,7;12\n") << "B"
+        << "см"
+        << "57×3"
+        << "12"
+        << "мм"
+        << "5.7×3"
+        << "12";
+}
+
+void TestLineListDialog::unit_chooser() {
+    QFETCH(QByteArray, list);
+    QFETCH(QString, letter);
+    QFETCH(QString, unit);
+    QFETCH(QString, size);
+    QFETCH(QString, length);
+    QFETCH(QString, pick);
+    QFETCH(QString, picked_size);
+    QFETCH(QString, picked_length);
+
+    using M = ui::LineListRowsModel;
+    ui::LineListDialog dialog(load(list), {});
+    const QAbstractItemModel* rows = dialog.rows_view->model();
+    auto* chooser = dialog.findChild<QComboBox*>(QStringLiteral("line_list_unit_") + letter);
+    QVERIFY(chooser != nullptr);
+    QVERIFY(chooser->isEnabled());
+    QCOMPARE(chooser->currentText(), unit);
+    QCOMPARE(rows->index(0, M::Size).data().toString(), size);
+    QCOMPARE(rows->index(0, M::Length).data().toString(), length);
+    // A unit not known leaves the values unread and the list not importable until one is
+    // chosen.
+    QCOMPARE(dialog.import_button->isEnabled(), !unit.isEmpty());
+    QCOMPARE(dialog.columns_label->isHidden(), !unit.isEmpty());
+    if (unit.isEmpty()) {
+        QCOMPARE(rows->index(0, M::Status).data().toString(), "ошибка");
+        QCOMPARE(dialog.columns_label->text(),
+                 "Столбец «Длина, фут»: единица «фут» неизвестна, значения не прочитаны. "
+                 "Выберите м, см или мм в графе «Единица».");
+    }
+
+    // The user's way: the chooser; the rows are checked again at once.
+    chooser->setCurrentIndex(chooser->findText(pick));
+    QCOMPARE(rows->index(0, M::Size).data().toString(), picked_size);
+    QCOMPARE(rows->index(0, M::Length).data().toString(), picked_length);
+    QVERIFY(dialog.import_button->isEnabled());
+    QVERIFY(dialog.columns_label->isHidden());
+
+    // Columns without lengths have no unit to choose.
+    auto* name_unit = dialog.findChild<QComboBox*>(QStringLiteral("line_list_unit_A"));
+    QVERIFY(name_unit != nullptr);
+    QVERIFY(!name_unit->isEnabled());
+    QCOMPARE(name_unit->currentIndex(), -1);
+}
+
+void TestLineListDialog::nominal_bore_is_no_diameter() {
+    ui::LineListDialog dialog(load("Наименование;Ду, мм;Длина, п.м.\nТ1-01;50;125,5\n"), {});
+    QCOMPARE(dialog.mapping().columns.at(1).field, std::optional<ListField>{});
+    QVERIFY(!dialog.import_button->isEnabled());
+    QCOMPARE(dialog.columns_label->text(),
+             "Список нельзя импортировать: нет столбца наружного диаметра трубы (например, «Dн, "
+             "мм», «Диаметр, мм» или «Dн×s, мм»), а столбец «Ду, мм» — условный проход (Ду), не "
+             "наружный диаметр. Выберите столбец в графе «Поле участка».");
+    QCOMPARE(dialog.rows_view->model()->index(0, ui::LineListRowsModel::Remarks).data().toString(),
+             "нет столбца для поля «Диаметр, мм»");
 }
 
 void TestLineListDialog::keyboard_data() {

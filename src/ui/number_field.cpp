@@ -67,11 +67,19 @@ std::optional<double> take_number(const FieldRange& range, const QString& text) 
     return number->value;
 }
 
+QString field_text(double value, int decimals, const QLocale& locale) {
+    QString shown = QString::fromStdString(numfmt::trimmed(value, decimals));
+    if (decimals > 0 && !shown.contains(u'.')) {
+        shown += QStringLiteral(".0");
+    }
+    if (shown.startsWith(u'-')) {
+        shown.replace(0, 1, locale.negativeSign());
+    }
+    return shown.replace(u'.', locale.decimalPoint());
+}
+
 QString describe_range(const FieldRange& range, const QLocale& locale) {
-    const auto bound = [&](double x) {
-        QString shown = QString::fromStdString(numfmt::fixed(x, range.decimals));
-        return shown.replace(u'.', locale.decimalPoint());
-    };
+    const auto bound = [&](double x) { return field_text(x, range.decimals, locale); };
     const QString span =
         QStringLiteral(" от ") + bound(range.min) + QStringLiteral(" до ") + bound(range.max);
     if (range.decimals == 0) {

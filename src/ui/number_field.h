@@ -41,6 +41,11 @@ struct FieldRange {
 // The value of `text` when the field takes it.
 std::optional<double> take_number(const FieldRange& range, const QString& text);
 
+// How a field shows a number: as entered, in the locale's form, up to `decimals` decimals with
+// the trailing zeros dropped but one kept, so that a decimal field reads as one: "57,5", "57,0",
+// "0,035", "-1,25"; a whole field shows its digits.
+QString field_text(double value, int decimals, const QLocale& locale);
+
 // What the field takes in words, with the bounds in the locale's form:
 // "число от 5,0 до 3000,0, не более 1 знака после запятой", "целое число от 0 до 100000".
 QString describe_range(const FieldRange& range, const QLocale& locale);
@@ -122,13 +127,7 @@ template <class Spin> class TypedField : public Spin, public RefusingField {
         if (_typed && value == _held) {
             return *_typed;
         }
-        QLocale shown = this->locale();
-        shown.setNumberOptions(shown.numberOptions() | QLocale::OmitGroupSeparator);
-        if constexpr (std::is_same_v<Value, double>) {
-            return shown.toString(value, 'f', _range.decimals);
-        } else {
-            return shown.toString(value);
-        }
+        return field_text(static_cast<double>(value), _range.decimals, this->locale());
     }
 
   private:

@@ -224,7 +224,7 @@ void TestMainWindow::refused_numbers_stop_the_segment_data() {
     QTest::newRow("positive burial depth")
         << 2 << "1.5"
         << "Проверьте дополнительные параметры:\nПоле «Глубина прокладки в грунте, м» не "
-           "принимает «1.5»: нужно число от -1000.0 до 0.0, не более 1 знака после запятой.";
+           "принимает «1.5»: нужно число от -1000.0 до 0.0, не более 2 знаков после запятой.";
     // Typed on the first page, which the tabs then leave unchecked.
     QTest::newRow("wall of half the diameter, reached through the tabs")
         << 0 << "28.5"

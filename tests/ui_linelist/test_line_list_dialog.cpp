@@ -345,13 +345,14 @@ void TestLineListDialog::unit_chooser_data() {
         << "м"
         << "57×3"
         << "125.5";
+    // Read in millimetres the pipe is a small one, with a wall it can have.
     QTest::newRow("diameter in centimetres")
-        << QByteArray("Наименование;Dн, см;Длина, м\nТ1-01;5,7;12\n") << "B"
+        << QByteArray("Наименование;Dн, см;Толщина стенки, мм;Длина, м\nТ1-01;5,7;1;12\n") << "B"
         << "см"
-        << "57×3"
+        << "57×1"
         << "12"
         << "мм"
-        << "5.7×3"
+        << "5.7×1"
         << "12";
 }
 

@@ -435,7 +435,7 @@ void TestPages::typed_numbers_data() {
     const QString diameter_c = "число от 5.0 до 3000.0, не более 1 знака после запятой";
     const QString diameter_ru = "число от 5,0 до 3000,0, не более 1 знака после запятой";
     const QString length = "целое число от 1 до 50000000";
-    const QString burial_ru = "число от -1000,0 до 0,0, не более 1 знака после запятой";
+    const QString burial_ru = "число от -1000,0 до 0,0, не более 2 знаков после запятой";
     const QString valves = "целое число от 0 до 100000";
     const auto taken = [](const char* name, const char* locale, const char* key,
                           const QString& typed, const QString& shown, double value) {
@@ -462,6 +462,11 @@ void TestPages::typed_numbers_data() {
           "2.5",
           "-2.5", -2.5);
     taken("ru: depth zero with a sign", "ru", "burial_depth_m", "-0", "0,0", 0.0);
+    // Common figures of data sheets keep every decimal they were given.
+    taken("ru: conductivity of four decimals", "ru", "ins_lambda", "0.0375", "0,0375", 0.0375);
+    taken("C: depth of two decimals", "C", "burial_depth_m", "-1,25", "-1.25", -1.25);
+    refused("ru: conductivity of five decimals", "ru", "ins_lambda", "0,03755", 0.05,
+            "число от 0,005 до 1,0, не более 4 знаков после запятой");
     taken("C: count", "C", "valves", "12", "12", 12.0);
     refused("C: two separators", "C", "diameter_mm", "57,5.1", 50.0, diameter_c);
     refused("ru: too many decimals", "ru", "diameter_mm", "57,55", 50.0, diameter_ru);

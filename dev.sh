@@ -94,7 +94,10 @@ windows)
   fi
   cd "$root"
   scripts/setup test
-  prefix=$(scripts/windows/deps.sh)
+  # The build's messages go to standard error; the prefix is then read from the finished cache,
+  # which prints nothing but it.
+  scripts/windows/deps.sh >/dev/null
+  prefix=$(scripts/windows/deps.sh --check)
   # The native pieces the Windows build uses: the payload packer and the launcher's icon. The
   # same build later runs the Wine tests (tests/windows) against build/windows. An existing
   # native build with the launcher on can serve (FERVANDIX_WINDOWS_HOST), so that the test

@@ -3,7 +3,8 @@
 # Core, Gui and Widgets with the Windows platform plugin) from Debian's source packages with
 # mingw-w64, into a cache folder outside the build tree, once per machine.
 #
-#   scripts/windows/deps.sh          fill the cache if needed, print the prefix
+#   scripts/windows/deps.sh          fill the cache if needed, print the prefix (the only line
+#                                    on standard output; everything else goes to standard error)
 #   scripts/windows/deps.sh --check  print the prefix and exit 0 when the cache is complete,
 #                                    exit 1 (printing nothing) when it is not
 #
@@ -35,10 +36,14 @@ if [ "${1:-}" = "--check" ]; then
   exit 1
 fi
 
+# Callers take standard output as the prefix, so everything this script and the tools it
+# runs print goes to standard error; the prefix alone goes to the standard output kept as 3.
+exec 3>&1 1>&2
+
 say() { echo "[windows-deps] $*" >&2; }
 
 if [ -e "$stamp" ]; then
-  echo "$prefix"
+  echo "$prefix" >&3
   exit 0
 fi
 
@@ -161,4 +166,4 @@ cmake --install "$work/qtbase" >&2
 rm -rf "$work"
 touch "$stamp"
 say "done in $(($(date +%s) - started)) s: $prefix"
-echo "$prefix"
+echo "$prefix" >&3

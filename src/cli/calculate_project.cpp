@@ -7,11 +7,11 @@ namespace fervandix::cli {
 
 using Json = nlohmann::ordered_json;
 
-ProjectResults calculate_project(project::Project& project) {
+ProjectResults calculate_project(const project::Project& project) {
     return calculate_project(project, false);
 }
 
-ProjectResults calculate_project(project::Project& project, bool explain) {
+ProjectResults calculate_project(const project::Project& project, bool explain) {
     ProjectResults out;
     Json pipes = Json::array();
     Json roofs = Json::array();
@@ -30,6 +30,9 @@ ProjectResults calculate_project(project::Project& project, bool explain) {
         }
     }
     for (std::size_t i = 0; i < project.roofs.size(); ++i) {
+        for (const auto& line : models::consistency_warnings(project.roofs[i])) {
+            out.warnings.push_back("roofs[" + std::to_string(i) + "]: " + line);
+        }
         trace::TraceSink sink;
         const auto calc = models::calculate_roof(project.roofs[i], explain ? &sink : nullptr);
         if (calc.ok()) {

@@ -24,13 +24,12 @@ template <class Result> struct Calculated {
 // The pipe calculation of `seg`.
 Calculated<CalcResult> calculate_pipe(const Segment& seg) noexcept;
 
-// The roof calculation of `seg`; like the calculation itself it sets the downpipe length to 0
-// when there are no downpipes.
-Calculated<RoofResult> calculate_roof(RoofSegment& seg) noexcept;
+// The roof calculation of `seg`; `seg` is not changed.
+Calculated<RoofResult> calculate_roof(const RoofSegment& seg) noexcept;
 
 // The same, reporting each step of the calculation to `sink` (nothing when it is null). When the
 // calculation is refused the sink holds the steps taken up to the refusal.
 Calculated<CalcResult> calculate_pipe(const Segment& seg, trace::TraceSink* sink) noexcept;
-Calculated<RoofResult> calculate_roof(RoofSegment& seg, trace::TraceSink* sink) noexcept;
+Calculated<RoofResult> calculate_roof(const RoofSegment& seg, trace::TraceSink* sink) noexcept;
 
 } // namespace fervandix::models

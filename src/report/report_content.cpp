@@ -4,6 +4,7 @@
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
 #include "models/input_fields.h"
+#include "models/roof_calculation.h"
 #include "models/safe_calculation.h"
 #include "report/program_version.h"
 #include "utils/number_format.h"
@@ -597,7 +598,7 @@ ReportContent build_report_content(const project::Project& project, const Report
                 whole(static_cast<long long>(i + 1)) + QStringLiteral(". ") + quoted(qs(seg.name)),
             TextStyle::Heading});
         blocks.push_back(Paragraph{QStringLiteral("Исходные данные"), TextStyle::Subheading});
-        blocks.push_back(pairs_table(roof_inputs(seg)));
+        blocks.push_back(pairs_table(roof_inputs(roof_calculation::calculation_input(seg))));
         blocks.push_back(Paragraph{QStringLiteral("Результаты"), TextStyle::Subheading});
         if (!calc.result) {
             blocks.push_back(

@@ -117,8 +117,7 @@ void add_pipe(MainWindow& w, const QString& name, double length_mm) {
 }
 
 models::RoofSegment roof(const char* name) {
-    return models::make_roof_segment(
-        {.name = name, .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0});
+    return {.name = name, .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0};
 }
 
 void add_roof(RoofMainWindow& w, const QString& name, bool drainage) {

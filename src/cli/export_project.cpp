@@ -9,7 +9,7 @@
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
 #include "fileio/file_io.h"
-#include "models/safe_calculation.h"
+#include "models/project_calculation.h"
 #include "utils/text_utils.h"
 
 #include <map>
@@ -51,23 +51,23 @@ bool take(documents::Built<Doc>& built, const std::string& name, ProjectExport& 
 
 } // namespace
 
-ProjectExport build_project_documents(project::Project& project, const fs::path& assets_dir,
+ProjectExport build_project_documents(const project::Project& project, const fs::path& assets_dir,
                                       const fs::path& temp_dir) {
     ProjectExport out;
-    // Checked as "calc" checks: a segment the calculation refuses refuses the project.
+    // Checked as "calc" checks: a segment the calculation refuses refuses the project. The
+    // documents print these results and calculate nothing themselves.
+    const models::ProjectCalculation calculated =
+        models::calculate_project(project.pipes, project.roofs);
     std::vector<std::optional<models::CalcResult>> results;
-    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
-        auto calc = models::calculate_pipe(project.pipes[i]);
-        if (calc.ok())
-            results.push_back(std::move(calc.result));
+    for (std::size_t i = 0; i < calculated.pipes.size(); ++i) {
+        if (calculated.pipes[i].ok())
+            results.push_back(calculated.pipes[i].result);
         else
-            out.errors.push_back("pipes[" + std::to_string(i) + "]: " + calc.error);
+            out.errors.push_back("pipes[" + std::to_string(i) + "]: " + calculated.pipes[i].error);
     }
-    for (std::size_t i = 0; i < project.roofs.size(); ++i) {
-        models::RoofSegment copy = project.roofs[i];
-        const auto calc = models::calculate_roof(copy);
-        if (!calc.ok())
-            out.errors.push_back("roofs[" + std::to_string(i) + "]: " + calc.error);
+    for (std::size_t i = 0; i < calculated.roofs.size(); ++i) {
+        if (!calculated.roofs[i].ok())
+            out.errors.push_back("roofs[" + std::to_string(i) + "]: " + calculated.roofs[i].error);
     }
     if (!out.errors.empty())
         return out;

@@ -26,7 +26,7 @@ struct ProjectExport {
     std::vector<std::string> errors;
     std::vector<std::string> left_out;
 };
-ProjectExport build_project_documents(project::Project& project,
+ProjectExport build_project_documents(const project::Project& project,
                                       const std::filesystem::path& assets_dir,
                                       const std::filesystem::path& temp_dir);
 

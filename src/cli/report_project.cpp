@@ -1,6 +1,7 @@
 #include "cli/report_project.h"
 
 #include "cli/cli_app.h"
+#include "models/project_calculation.h"
 #include "project/project_reader.h"
 #include "report/report_writer.h"
 
@@ -80,7 +81,10 @@ int report_project_text(std::string_view text, const std::string& source,
         info.file = file.absoluteFilePath();
     }
     const QString target = QString::fromStdString(pdf_path);
-    const report::ReportOutcome outcome = report::write_report(reading.project, info, target);
+    const report::ReportOutcome outcome = report::write_report(
+        reading.project,
+        models::calculate_project(reading.project.pipes, reading.project.roofs, true), info,
+        target);
     if (!outcome.ok()) {
         err << outcome.error.toStdString() << "\n";
         return EXIT_REFUSED;

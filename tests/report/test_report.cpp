@@ -100,9 +100,14 @@ struct Written {
     report::ReportOutcome outcome;
 };
 
+// The results the windows and the command-line tool hand to the report, with their steps.
+models::ProjectCalculation calculated(const project::Project& project) {
+    return models::calculate_project(project.pipes, project.roofs, true);
+}
+
 Written write(const QTemporaryDir& dir, const project::Project& project, const QString& name) {
     Written w{dir.filePath(name), {}};
-    w.outcome = report::write_report(project, info(), w.path);
+    w.outcome = report::write_report(project, calculated(project), info(), w.path);
     return w;
 }
 
@@ -262,7 +267,7 @@ void TestReport::segment_without_solution_has_no_chart() {
     project::Project project;
     project.pipes = {models::default_segment("Голая").with({.ins_thick_mm = 0}),
                      mixed_project().pipes[3], models::default_segment("Линия")};
-    const auto content = report::build_report_content(project, info());
+    const auto content = report::build_report_content(project, calculated(project), info());
     QCOMPARE(content.segments.size(), std::size_t(3));
     const auto part = [&](std::size_t i) {
         const std::size_t end = i + 1 < content.segments.size()
@@ -468,7 +473,8 @@ void TestReport::same_words_as_the_windows() {
 void TestReport::refused_target_keeps_nothing() {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("нет такой папки/отчёт.pdf"));
-    const auto outcome = report::write_report(mixed_project(), info(), missing);
+    const auto outcome =
+        report::write_report(mixed_project(), calculated(mixed_project()), info(), missing);
     QVERIFY(!outcome.ok());
     QVERIFY2(outcome.error.startsWith(QStringLiteral("Не удалось записать отчёт «") + missing +
                                       QStringLiteral("»: ")),
@@ -479,7 +485,8 @@ void TestReport::refused_target_keeps_nothing() {
     report::ReportOptions options;
     options.fonts_dir = (dir.path() + QStringLiteral("/fonts")).toStdString();
     const QString target = dir.filePath(QStringLiteral("r.pdf"));
-    const auto no_fonts = report::write_report(mixed_project(), info(), target, options);
+    const auto no_fonts =
+        report::write_report(mixed_project(), calculated(mixed_project()), info(), target, options);
     QVERIFY(!no_fonts.ok());
     QVERIFY2(no_fonts.error.contains(QStringLiteral("не найден шрифт отчёта")),
              qPrintable(no_fonts.error));

@@ -58,11 +58,9 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
     // documents print these results and calculate nothing themselves.
     const models::ProjectCalculation calculated =
         models::calculate_project(project.pipes, project.roofs);
-    std::vector<std::optional<models::CalcResult>> results;
+    const models::PipeResults& results = calculated.pipes;
     for (std::size_t i = 0; i < calculated.pipes.size(); ++i) {
-        if (calculated.pipes[i].ok())
-            results.push_back(calculated.pipes[i].result);
-        else
+        if (!calculated.pipes[i].ok())
             out.errors.push_back("pipes[" + std::to_string(i) + "]: " + calculated.pipes[i].error);
     }
     for (std::size_t i = 0; i < calculated.roofs.size(); ++i) {
@@ -99,14 +97,15 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
             out.left_out.push_back("pipes[" + std::to_string(left.index) + "]: участок «" +
                                    left.name + "» не вошёл в ТТР и спецификацию — " + left.reason);
         for (std::size_t i = 0; i < project.pipes.size(); ++i) {
-            auto doc = documents::build_questionnaire(project.pipes[i], results[i]->seg_used,
+            auto doc = documents::build_questionnaire(project.pipes[i], results[i].result->seg_used,
                                                       assets_dir, temp_dir);
             if (!take(doc, questionnaires[i], out))
                 return out;
         }
     }
     if (!project.roofs.empty()) {
-        auto roof = documents::build_roof_specification(project.roofs, assets_dir);
+        auto roof =
+            documents::build_roof_specification(project.roofs, calculated.roofs, assets_dir);
         // Every roof calculated above, so the export has no calculation warnings to show.
         if (!take(roof, documents::roof_spec_cli_file_name(names_of(project.roofs)), out))
             return out;

@@ -25,8 +25,12 @@ ProjectCalculation calculate_project(const std::vector<Segment>& pipes,
     return out;
 }
 
-std::vector<Calculated<CalcResult>> calculate_pipes(const std::vector<Segment>& pipes) {
+PipeResults calculate_pipes(const std::vector<Segment>& pipes) {
     return calculate_project(pipes, {}).pipes;
+}
+
+RoofResults calculate_roofs(const std::vector<RoofSegment>& roofs) {
+    return calculate_project({}, roofs).roofs;
 }
 
 } // namespace fervandix::models

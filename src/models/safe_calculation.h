@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The calculations for callers that must never see an exception (the windows, the exports, the
 // command-line tool): the result, or the Russian reason why there is none.
@@ -15,6 +16,12 @@ namespace fervandix::models {
 inline constexpr std::string_view CALCULATION_REFUSED = "расчёт невозможен при таких значениях";
 
 template <class Result> struct Calculated {
+    Calculated() = default;
+    // A result in hand is a calculation that succeeded.
+    Calculated(Result calculated) : result(std::move(calculated)) {}
+    Calculated(std::optional<Result> calculated, std::string reason)
+        : result(std::move(calculated)), error(std::move(reason)) {}
+
     std::optional<Result> result; // set on success
     std::string error;            // Russian reason when `result` is empty
 

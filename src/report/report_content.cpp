@@ -364,12 +364,8 @@ ReportContent build_report_content(const project::Project& project,
 
     // ---- Summary ----
     blocks.push_back(Paragraph{QStringLiteral("Сводка"), TextStyle::Heading});
-    std::vector<std::optional<CalcResult>> pipe_results;
-    for (const auto& c : pipes) {
-        pipe_results.push_back(c.result);
-    }
-    const auto pipe_count = documents::count_pipe_specification(project.pipes, pipe_results);
-    const auto roof_count = documents::count_roof_specification(project.roofs);
+    const auto pipe_count = documents::count_pipe_specification(project.pipes, calculated.pipes);
+    const auto roof_count = documents::count_roof_specification(project.roofs, calculated.roofs);
 
     SectionsByMark sections;
     double heat_total = 0.0;

@@ -385,20 +385,21 @@ void RoofMainWindow::_export_specification() {
     }
     _report_saved(texts::spec_saved(),
                   _excel().export_roof_specification({segments()[std::size_t(*row)]},
-                                                     {std::move(result)}, std::nullopt));
+                                                     models::RoofResults{{std::move(result), {}}},
+                                                     std::nullopt));
 }
 
 void RoofMainWindow::_export_spec_all() {
     // Every segment is calculated before anything is written: a segment that cannot be
     // calculated stops the export instead of leaving a workbook without it.
-    std::vector<std::optional<models::RoofResult>> results;
+    models::RoofResults results;
     results.reserve(segments().size());
     for (std::size_t i = 0; i < segments().size(); ++i) {
         auto result = _calculate_or_warn(int(i));
         if (!result) {
             return;
         }
-        results.push_back(std::move(result));
+        results.push_back({std::move(result), {}});
     }
     _report_saved(texts::spec_all_saved(),
                   _excel().export_roof_specification(segments(), results, std::nullopt));

@@ -185,16 +185,17 @@ void TestReport::every_segment_with_the_window_figures() {
 
 void TestReport::summary_totals() {
     const project::Project project = mixed_project();
-    std::vector<std::optional<models::CalcResult>> results;
+    models::PipeResults results;
     double heat = 0.0;
     int sections = 0;
     std::map<int, int> breakers;
     for (const auto& seg : project.pipes) {
-        results.push_back(models::calculate_pipe(seg).result);
-        if (results.back()->success) {
-            heat += results.back()->heat_power;
-            sections += results.back()->sections;
-            ++breakers[results.back()->breaker_nominal];
+        results.push_back(models::calculate_pipe(seg));
+        const auto& r = *results.back().result;
+        if (r.success) {
+            heat += r.heat_power;
+            sections += r.sections;
+            ++breakers[r.breaker_nominal];
         }
     }
     for (auto seg : project.roofs) {
@@ -208,7 +209,8 @@ void TestReport::summary_totals() {
             r);
     }
     const auto pipes = documents::count_pipe_specification(project.pipes, results);
-    const auto roofs = documents::count_roof_specification(project.roofs);
+    const auto roofs =
+        documents::count_roof_specification(project.roofs, models::calculate_roofs(project.roofs));
     double metres = 0.0;
     for (const auto& [mark, m] : pipes.quantities.cable_by_mark) {
         metres += m;

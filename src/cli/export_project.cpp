@@ -58,6 +58,7 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
     // documents print these results and calculate nothing themselves.
     const models::ProjectCalculation calculated =
         models::calculate_project(project.pipes, project.roofs);
+    out.warnings = calculated.warnings;
     const models::PipeResults& results = calculated.pipes;
     for (std::size_t i = 0; i < calculated.pipes.size(); ++i) {
         if (!calculated.pipes[i].ok())
@@ -123,6 +124,8 @@ int export_project_text(std::string_view text, const fs::path& out_dir, std::ost
     }
     ProjectExport built = build_project_documents(reading.project, documents::default_assets_dir(),
                                                   documents::system_temp_dir());
+    for (const auto& line : built.warnings)
+        err << line << "\n";
     if (!built.errors.empty()) {
         for (const auto& line : built.errors)
             err << line << "\n";

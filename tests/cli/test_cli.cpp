@@ -1,5 +1,6 @@
 #include "cli/calculate_project.h"
 #include "cli/cli_app.h"
+#include "cli/export_project.h"
 #include "models/calculation.h"
 #include "models/roof_calculation.h"
 #include "project/json_writer.h"
@@ -572,6 +573,14 @@ void TestCli::consistency_warnings_come_beside_results() {
     QCOMPARE(results.output["roofs"].size(), std::size_t{2});
     QVERIFY(results.output.dump().find("WARNING") == std::string::npos);
     QVERIFY(project == before);
+
+    // The export hands on the same lines for standard error and still writes its documents.
+    QTemporaryDir temp;
+    const cli::ProjectExport exported = cli::build_project_documents(
+        project, temp.filePath("no-assets").toStdString(), temp.path().toStdString());
+    QCOMPARE(qlist(exported.errors), QStringList());
+    QCOMPARE(qlist(exported.warnings), qlist(results.warnings));
+    QCOMPARE(exported.files.size(), std::size_t{1});
 }
 
 void TestCli::help_lists_the_steps() {

@@ -6,7 +6,7 @@
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
-#include "models/safe_calculation.h"
+#include "models/project_calculation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@ const fs::path ASSETS = FERVANDIX_ASSETS;
 
 struct Project {
     std::vector<models::Segment> pipes;
-    std::vector<std::optional<models::CalcResult>> results;
+    models::PipeResults results;
     std::vector<models::RoofSegment> roofs;
     int sections = 0;
 };
@@ -48,8 +48,8 @@ const Project& project() {
             seg.valves = i % 4;
             seg.supports = i % 11;
             auto calc = models::calculate_pipe(seg);
-            p.results.push_back(calc.result);
             p.sections += calc.result ? calc.result->sections : 0;
+            p.results.push_back(std::move(calc));
             p.pipes.push_back(std::move(seg));
         }
         for (int i = 0; i < 40; ++i) {
@@ -120,8 +120,8 @@ void BM_AllQuestionnaires(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < p.pipes.size(); ++i) {
             std::optional<models::Segment> used;
-            if (p.results[i])
-                used = p.results[i]->seg_used;
+            if (p.results[i].ok())
+                used = p.results[i].result->seg_used;
             auto built = documents::build_questionnaire(p.pipes[i], used, ASSETS, out_dir());
             save_or_fail(state, built,
                          out_dir() / fileio::path_from_utf8(
@@ -134,7 +134,9 @@ void BM_AllQuestionnaires(benchmark::State& state) {
 void BM_RoofSpecification(benchmark::State& state) {
     const Project& p = project();
     for (auto _ : state) {
-        auto built = documents::build_roof_specification(p.roofs, ASSETS);
+        // The roofs are calculated with the document, as the windows do before exporting.
+        auto built =
+            documents::build_roof_specification(p.roofs, models::calculate_roofs(p.roofs), ASSETS);
         save_or_fail(state, built, out_dir() / "roof.xlsx");
     }
     state.counters["segments"] = static_cast<double>(p.roofs.size());

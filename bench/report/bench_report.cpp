@@ -1,6 +1,7 @@
 // The calculation report of a 300-segment project (260 pipes of every kind, 40 roofs and
 // drainages): written in-process, and by `fervandix-cli report` as a whole process, application
 // start and font loading included. Counters: pages, file size and bytes per segment.
+#include "models/project_calculation.h"
 #include "project/project_reader.h"
 #include "report/report_writer.h"
 
@@ -94,7 +95,10 @@ void BM_Report300_InProcess(benchmark::State& state) {
     const fervandix::report::ReportInfo info{"Завод", "/tmp/Завод.fervandix", QDate(2025, 1, 1)};
     int pages = 0;
     for (auto _ : state) {
-        const auto outcome = fervandix::report::write_report(project(), info, pdf);
+        // Calculated inside the loop, as the window does before each report.
+        const auto& p = project();
+        const auto outcome = fervandix::report::write_report(
+            p, fervandix::models::calculate_project(p.pipes, p.roofs, true), info, pdf);
         if (!outcome.ok()) {
             state.SkipWithError(outcome.error.toStdString().c_str());
             return;

@@ -4,6 +4,7 @@
 #include "config/constants.h"
 #include "documents/file_names.h"
 #include "exporters/prompts.h"
+#include "models/project_calculation.h"
 #include "project/project_format.h"
 #include "report/report_writer.h"
 #include "ui/dialogs.h"
@@ -571,7 +572,8 @@ bool AppController::write_report() {
     info.file = _session.path().isEmpty() ? QString() : QDir::toNativeSeparators(_session.path());
     info.date = QDate::currentDate();
     ui::WaitCursor busy;
-    const report::ReportOutcome outcome = report::write_report(project, info, path);
+    const report::ReportOutcome outcome = report::write_report(
+        project, models::calculate_project(project.pipes, project.roofs, true), info, path);
     busy.release();
     if (!outcome.ok()) {
         _prompts->warning(_window, QStringLiteral("Ошибка сохранения"), outcome.error);

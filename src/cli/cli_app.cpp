@@ -185,6 +185,7 @@ CalcOutput calc_project_text(std::string_view text, bool explain) {
         return out;
     }
     ProjectResults results = calculate_project(reading.project, explain);
+    out.warnings = std::move(results.warnings);
     if (!results.errors.empty()) {
         out.errors = std::move(results.errors);
         return out;
@@ -348,6 +349,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return EXIT_REFUSED;
     }
     const CalcOutput result = calc_project_text(*text, explain);
+    for (const auto& line : result.warnings) {
+        err << line << "\n";
+    }
     if (!result.errors.empty()) {
         for (const auto& line : result.errors) {
             err << line << "\n";

@@ -22,6 +22,7 @@ inline const project::ReadingLimits CLI_LIMITS{.max_segments = std::nullopt};
 struct CalcOutput {
     std::string json;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings; // consistency warnings, for standard error
 };
 
 // Parse, check, calculate and write one project text; with `explain` every result ends with

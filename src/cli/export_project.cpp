@@ -9,7 +9,7 @@
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
 #include "fileio/file_io.h"
-#include "models/safe_calculation.h"
+#include "models/project_calculation.h"
 #include "utils/text_utils.h"
 
 #include <map>
@@ -51,23 +51,22 @@ bool take(documents::Built<Doc>& built, const std::string& name, ProjectExport& 
 
 } // namespace
 
-ProjectExport build_project_documents(project::Project& project, const fs::path& assets_dir,
+ProjectExport build_project_documents(const project::Project& project, const fs::path& assets_dir,
                                       const fs::path& temp_dir) {
     ProjectExport out;
-    // Checked as "calc" checks: a segment the calculation refuses refuses the project.
-    std::vector<std::optional<models::CalcResult>> results;
-    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
-        auto calc = models::calculate_pipe(project.pipes[i]);
-        if (calc.ok())
-            results.push_back(std::move(calc.result));
-        else
-            out.errors.push_back("pipes[" + std::to_string(i) + "]: " + calc.error);
+    // Checked as "calc" checks: a segment the calculation refuses refuses the project. The
+    // documents print these results and calculate nothing themselves.
+    const models::ProjectCalculation calculated =
+        models::calculate_project(project.pipes, project.roofs);
+    out.warnings = calculated.warnings;
+    const models::PipeResults& results = calculated.pipes;
+    for (std::size_t i = 0; i < calculated.pipes.size(); ++i) {
+        if (!calculated.pipes[i].ok())
+            out.errors.push_back("pipes[" + std::to_string(i) + "]: " + calculated.pipes[i].error);
     }
-    for (std::size_t i = 0; i < project.roofs.size(); ++i) {
-        models::RoofSegment copy = project.roofs[i];
-        const auto calc = models::calculate_roof(copy);
-        if (!calc.ok())
-            out.errors.push_back("roofs[" + std::to_string(i) + "]: " + calc.error);
+    for (std::size_t i = 0; i < calculated.roofs.size(); ++i) {
+        if (!calculated.roofs[i].ok())
+            out.errors.push_back("roofs[" + std::to_string(i) + "]: " + calculated.roofs[i].error);
     }
     if (!out.errors.empty())
         return out;
@@ -99,14 +98,15 @@ ProjectExport build_project_documents(project::Project& project, const fs::path&
             out.left_out.push_back("pipes[" + std::to_string(left.index) + "]: участок «" +
                                    left.name + "» не вошёл в ТТР и спецификацию — " + left.reason);
         for (std::size_t i = 0; i < project.pipes.size(); ++i) {
-            auto doc = documents::build_questionnaire(project.pipes[i], results[i]->seg_used,
+            auto doc = documents::build_questionnaire(project.pipes[i], results[i].result->seg_used,
                                                       assets_dir, temp_dir);
             if (!take(doc, questionnaires[i], out))
                 return out;
         }
     }
     if (!project.roofs.empty()) {
-        auto roof = documents::build_roof_specification(project.roofs, assets_dir);
+        auto roof =
+            documents::build_roof_specification(project.roofs, calculated.roofs, assets_dir);
         // Every roof calculated above, so the export has no calculation warnings to show.
         if (!take(roof, documents::roof_spec_cli_file_name(names_of(project.roofs)), out))
             return out;
@@ -124,6 +124,8 @@ int export_project_text(std::string_view text, const fs::path& out_dir, std::ost
     }
     ProjectExport built = build_project_documents(reading.project, documents::default_assets_dir(),
                                                   documents::system_temp_dir());
+    for (const auto& line : built.warnings)
+        err << line << "\n";
     if (!built.errors.empty()) {
         for (const auto& line : built.errors)
             err << line << "\n";

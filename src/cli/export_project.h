@@ -21,12 +21,14 @@ struct ExportFile {
 // is written here.
 // `left_out` says which pipe segments the calculation table and the "Спецификация" workbook leave
 // out and why, one Russian line each; the export still succeeds.
+// `warnings` holds the consistency warnings of the roof segments, for standard error.
 struct ProjectExport {
     std::vector<ExportFile> files;
     std::vector<std::string> errors;
     std::vector<std::string> left_out;
+    std::vector<std::string> warnings;
 };
-ProjectExport build_project_documents(project::Project& project,
+ProjectExport build_project_documents(const project::Project& project,
                                       const std::filesystem::path& assets_dir,
                                       const std::filesystem::path& temp_dir);
 

@@ -1,6 +1,7 @@
 #include "cli/report_project.h"
 
 #include "cli/cli_app.h"
+#include "models/project_calculation.h"
 #include "project/project_reader.h"
 #include "report/report_writer.h"
 
@@ -80,7 +81,13 @@ int report_project_text(std::string_view text, const std::string& source,
         info.file = file.absoluteFilePath();
     }
     const QString target = QString::fromStdString(pdf_path);
-    const report::ReportOutcome outcome = report::write_report(reading.project, info, target);
+    const models::ProjectCalculation calculated =
+        models::calculate_project(reading.project.pipes, reading.project.roofs, true);
+    for (const auto& line : calculated.warnings) {
+        err << line << "\n";
+    }
+    const report::ReportOutcome outcome =
+        report::write_report(reading.project, calculated, info, target);
     if (!outcome.ok()) {
         err << outcome.error.toStdString() << "\n";
         return EXIT_REFUSED;

@@ -1,6 +1,5 @@
 #include "documents/left_out.h"
 
-#include "models/safe_calculation.h"
 #include "utils/text_utils.h"
 
 namespace fervandix::documents {
@@ -25,24 +24,16 @@ bool has_document_rows(const models::CalcResult& result) {
            result.sections > 0;
 }
 
-std::vector<LeftOut>
-left_out_segments(const std::vector<models::Segment>& segments,
-                  const std::vector<std::optional<models::CalcResult>>& results) {
+std::vector<LeftOut> left_out_segments(const std::vector<models::Segment>& segments,
+                                       const models::PipeResults& results) {
     std::vector<LeftOut> out;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const models::Segment& segment = segments[i];
-        std::optional<models::CalcResult> calculated;
-        const models::CalcResult* result = nullptr;
-        if (i < results.size() && results[i]) {
-            result = &*results[i];
-        } else {
-            auto attempt = models::calculate_pipe(segment);
-            if (!attempt.ok()) {
-                out.push_back(LeftOut{i, segment.name, attempt.error});
-                continue;
-            }
-            calculated = std::move(attempt.result);
-            result = &*calculated;
+        std::string refusal;
+        const models::CalcResult* result = models::result_at(results, i, refusal);
+        if (result == nullptr) {
+            out.push_back(LeftOut{i, segment.name, refusal});
+            continue;
         }
         if (has_document_rows(*result))
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/data_models.h"
+#include "models/project_calculation.h"
 
 #include <cstddef>
 #include <optional>
@@ -23,11 +24,10 @@ struct LeftOut {
     bool operator==(const LeftOut&) const = default;
 };
 
-// The segments without rows, in order. `results` follows `segments`; a missing or empty entry is
-// calculated here, and a segment the calculation refuses is left out with the refusal's reason.
-std::vector<LeftOut>
-left_out_segments(const std::vector<models::Segment>& segments,
-                  const std::vector<std::optional<models::CalcResult>>& results);
+// The segments without rows, in order. `results` follows `segments` (models::calculate_pipes);
+// a segment the calculation refused is left out with the refusal's reason.
+std::vector<LeftOut> left_out_segments(const std::vector<models::Segment>& segments,
+                                       const models::PipeResults& results);
 
 // "«Линия 3» — не удалось подобрать решение".
 std::string left_out_text(const LeftOut& left_out);

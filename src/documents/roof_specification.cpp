@@ -1,8 +1,8 @@
 #include "documents/roof_specification.h"
 
 #include "config/constants.h"
+#include "models/project_calculation.h"
 #include "models/roof_calculation.h"
-#include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
 #include <algorithm>
@@ -72,21 +72,23 @@ double classify_number(double x) {
     return 2 + (x - 250) / 500;
 }
 
-RoofSpecQuantities count_roof_specification(const std::vector<models::RoofSegment>& segments) {
+RoofSpecQuantities count_roof_specification(const std::vector<models::RoofSegment>& segments,
+                                            const models::RoofResults& results) {
     RoofSpecQuantities q;
     std::vector<std::pair<std::string, double>> by_mark;
-    for (const models::RoofSegment& original : segments) {
-        // The calculation sets the downpipe length of a segment without downpipes to 0; the
-        // drainage part below reads the segment as the calculation left it.
-        models::RoofSegment seg = original;
-        const auto calculated = models::calculate_roof(seg);
-        if (!calculated.ok()) {
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        // The drainage part below reads the segment as the calculation saw it: no downpipe
+        // length without downpipes.
+        const models::RoofSegment seg = roof_calculation::calculation_input(segments[i]);
+        std::string refusal;
+        const models::RoofResult* calculated = models::result_at(results, i, refusal);
+        if (calculated == nullptr) {
             q.warnings.push_back(
-                Warning{"Ошибка расчёта", "Не удалось выполнить расчёт для участка «" + seg.name +
-                                              "»:\n" + calculated.error});
+                Warning{"Ошибка расчёта",
+                        "Не удалось выполнить расчёт для участка «" + seg.name + "»:\n" + refusal});
             continue;
         }
-        const models::RoofResult& result = *calculated.result;
+        const models::RoofResult& result = *calculated;
         const int n = std::visit([](const auto& r) { return r.sections; }, result);
         const std::string mark_text = std::visit([](const auto& r) { return r.mark; }, result);
         if (n <= 0)
@@ -208,12 +210,13 @@ SpecificationItems roof_specification_items(const RoofSpecQuantities& q) {
 }
 
 Built<ooxml::Workbook> build_roof_specification(const std::vector<models::RoofSegment>& segments,
+                                                const models::RoofResults& results,
                                                 const std::filesystem::path& assets_dir) {
     Built<ooxml::Workbook> out =
         open_template_or_blank(TemplateKind::RoofSpecification, assets_dir, BLANK_SPEC_SHEET);
     if (!out.ok())
         return out;
-    RoofSpecQuantities q = count_roof_specification(segments);
+    RoofSpecQuantities q = count_roof_specification(segments, results);
     out.notices = std::move(q.warnings);
     ooxml::Worksheet& sheet = out.document->active_sheet();
     if (auto failure =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/specification.h"
+#include "models/project_calculation.h"
 #include "models/roof_models.h"
 
 #include <filesystem>
@@ -45,13 +46,17 @@ struct RoofSpecQuantities {
     std::vector<SeveralBreakers> several_breakers;
     std::vector<Warning> warnings;
 };
-RoofSpecQuantities count_roof_specification(const std::vector<models::RoofSegment>& segments);
+// `results` follows `segments` (models::calculate_roofs); nothing is calculated here. A refused
+// segment is skipped with a warning.
+RoofSpecQuantities count_roof_specification(const std::vector<models::RoofSegment>& segments,
+                                            const models::RoofResults& results);
 
 SpecificationItems roof_specification_items(const RoofSpecQuantities& q);
 
 // The whole export into the roof template or the blank sheet "Спецификация"; the calculation
 // warnings come back as notices.
 Built<ooxml::Workbook> build_roof_specification(const std::vector<models::RoofSegment>& segments,
+                                                const models::RoofResults& results,
                                                 const std::filesystem::path& assets_dir);
 
 } // namespace fervandix::documents

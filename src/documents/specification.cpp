@@ -2,7 +2,6 @@
 
 #include "config/constants.h"
 #include "documents/left_out.h"
-#include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
 #include <algorithm>
@@ -53,24 +52,17 @@ SpecItem cabinet_item(double nominal_kw, double start_kw) {
 }
 
 PipeSpecCount count_pipe_specification(const std::vector<Segment>& segments,
-                                       const std::vector<std::optional<CalcResult>>& results) {
+                                       const models::PipeResults& results) {
     PipeSpecCount out;
     PipeSpecQuantities& q = out.quantities;
     std::vector<std::pair<std::string, double>> by_mark;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Segment& seg = segments[i];
-        std::optional<CalcResult> calculated;
-        const CalcResult* result = nullptr;
-        if (i < results.size() && results[i]) {
-            result = &*results[i];
-        } else {
-            auto attempt = models::calculate_pipe(seg);
-            if (!attempt.ok()) {
-                out.failure = Failure{"участок «" + seg.name + "»: " + attempt.error};
-                return out;
-            }
-            calculated = std::move(attempt.result);
-            result = &*calculated;
+        std::string refusal;
+        const CalcResult* result = models::result_at(results, i, refusal);
+        if (result == nullptr) {
+            out.failure = Failure{"участок «" + seg.name + "»: " + refusal};
+            return out;
         }
         const int n = result->sections;
         const models::Metrics& metrics = result->metrics;
@@ -200,7 +192,7 @@ std::optional<Failure> write_specification(ooxml::Worksheet& sheet, const Sectio
 }
 
 Built<ooxml::Workbook> build_specification(const std::vector<Segment>& segments,
-                                           const std::vector<std::optional<CalcResult>>& results,
+                                           const models::PipeResults& results,
                                            const std::filesystem::path& assets_dir) {
     Built<ooxml::Workbook> out =
         open_template_or_blank(TemplateKind::PipeSpecification, assets_dir, BLANK_SPEC_SHEET);

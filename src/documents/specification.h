@@ -3,6 +3,7 @@
 #include "documents/export_common.h"
 #include "documents/sheet_functions.h"
 #include "models/data_models.h"
+#include "models/project_calculation.h"
 
 #include <filesystem>
 #include <optional>
@@ -52,9 +53,8 @@ struct PipeSpecCount {
     PipeSpecQuantities quantities;
     std::optional<Failure> failure;
 };
-PipeSpecCount
-count_pipe_specification(const std::vector<models::Segment>& segments,
-                         const std::vector<std::optional<models::CalcResult>>& results);
+PipeSpecCount count_pipe_specification(const std::vector<models::Segment>& segments,
+                                       const models::PipeResults& results);
 
 SpecificationItems pipe_specification_items(const PipeSpecQuantities& q);
 
@@ -63,10 +63,9 @@ std::optional<Failure> write_specification(ooxml::Worksheet& sheet, const Sectio
                                            const SpecificationItems& items);
 
 // The whole export into the template or the blank sheet "Спецификация".
-Built<ooxml::Workbook>
-build_specification(const std::vector<models::Segment>& segments,
-                    const std::vector<std::optional<models::CalcResult>>& results,
-                    const std::filesystem::path& assets_dir);
+Built<ooxml::Workbook> build_specification(const std::vector<models::Segment>& segments,
+                                           const models::PipeResults& results,
+                                           const std::filesystem::path& assets_dir);
 
 // The cabinet item: name with the nominal and starting power.
 SpecItem cabinet_item(double nominal_kw, double start_kw);

@@ -4,7 +4,6 @@
 #include "documents/left_out.h"
 #include "documents/sheet_functions.h"
 #include "models/input_fields.h"
-#include "models/safe_calculation.h"
 #include "utils/number_format.h"
 
 #include <algorithm>
@@ -266,23 +265,16 @@ Built<ooxml::Workbook> build_ttr(const Segment& segment, const CalcResult& resul
 }
 
 TtrFill fill_ttr_all(ooxml::Worksheet& sheet, const std::vector<Segment>& segments,
-                     const std::vector<std::optional<CalcResult>>& results) {
+                     const models::PipeResults& results) {
     TtrFill out;
     int row = TTR_FIRST_ROW;
     for (std::size_t p = 0; p < segments.size(); ++p) {
         const Segment& segment = segments[p];
-        std::optional<CalcResult> calculated;
-        const CalcResult* res = nullptr;
-        if (p < results.size() && results[p]) {
-            res = &*results[p];
-        } else {
-            auto attempt = models::calculate_pipe(segment);
-            if (!attempt.ok()) {
-                out.failure = Failure{"участок «" + segment.name + "»: " + attempt.error};
-                return out;
-            }
-            calculated = std::move(attempt.result);
-            res = &*calculated;
+        std::string refusal;
+        const CalcResult* res = models::result_at(results, p, refusal);
+        if (res == nullptr) {
+            out.failure = Failure{"участок «" + segment.name + "»: " + refusal};
+            return out;
         }
         if (!usable(*res))
             continue;
@@ -308,7 +300,7 @@ TtrFill fill_ttr_all(ooxml::Worksheet& sheet, const std::vector<Segment>& segmen
 }
 
 Built<ooxml::Workbook> build_ttr_all(const std::vector<Segment>& segments,
-                                     const std::vector<std::optional<CalcResult>>& results,
+                                     const models::PipeResults& results,
                                      const std::filesystem::path& assets_dir) {
     Built<ooxml::Workbook> out =
         open_template_or_blank(TemplateKind::CalculationTable, assets_dir, BLANK_TTR_SHEET);

@@ -2,6 +2,7 @@
 
 #include "documents/export_common.h"
 #include "models/data_models.h"
+#include "models/project_calculation.h"
 
 #include <array>
 #include <cstddef>
@@ -49,19 +50,19 @@ std::optional<Warning> ttr_refusal(const models::Segment& segment,
 Built<ooxml::Workbook> build_ttr(const models::Segment& segment, const models::CalcResult& result,
                                  const std::filesystem::path& assets_dir);
 
-// The rows of all usable segments. A segment without a result (entry missing or empty) is
-// calculated here.
+// The rows of all usable segments. `results` follows `segments` (models::calculate_pipes); the
+// rows print these results and nothing is calculated here. A refused segment stops the fill.
 struct TtrFill {
     int rows_written = 0;
     std::optional<Failure> failure;
 };
 TtrFill fill_ttr_all(ooxml::Worksheet& sheet, const std::vector<models::Segment>& segments,
-                     const std::vector<std::optional<models::CalcResult>>& results);
+                     const models::PipeResults& results);
 
 // fill_ttr_all() into the template. When no segment gave a row, the template's sample row is
 // cleared, so that no made-up segment is left for a result.
 Built<ooxml::Workbook> build_ttr_all(const std::vector<models::Segment>& segments,
-                                     const std::vector<std::optional<models::CalcResult>>& results,
+                                     const models::PipeResults& results,
                                      const std::filesystem::path& assets_dir);
 
 } // namespace fervandix::documents

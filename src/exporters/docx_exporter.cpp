@@ -42,7 +42,8 @@ ExportOutcome DocxExporter::_export_questionnaire(const models::Segment& segment
 }
 
 void DocxExporter::export_questionnaires(const std::vector<models::Segment>& segments,
-                                         const Calculate& calculate, const QString& start_dir) {
+                                         const models::PipeResults& results,
+                                         const QString& start_dir) {
     using P = Prompts;
     const QString summary_title = QStringLiteral("Экспорт опросных листов");
     const QString chosen = _prompts->folder(
@@ -132,13 +133,13 @@ void DocxExporter::export_questionnaires(const std::vector<models::Segment>& seg
             errors << QString::fromStdString(seg.name);
             continue;
         }
-        auto calculated = calculate(seg);
-        if (!calculated.ok()) {
+        std::string refusal;
+        const models::CalcResult* result = models::result_at(results, i, refusal);
+        if (result == nullptr) {
             errors << QString::fromStdString(seg.name);
             continue;
         }
-        if (_export_questionnaire(seg, calculated.result, QString::fromStdString(file_names[i]),
-                                  target)
+        if (_export_questionnaire(seg, *result, QString::fromStdString(file_names[i]), target)
                 .first) {
             ++success_count;
             written.insert(path);

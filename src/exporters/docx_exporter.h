@@ -2,7 +2,7 @@
 
 #include "exporters/export_base.h"
 #include "models/data_models.h"
-#include "models/safe_calculation.h"
+#include "models/project_calculation.h"
 
 #include <filesystem>
 #include <functional>
@@ -22,12 +22,12 @@ class DocxExporter : public ExportBase {
                                        const std::optional<models::CalcResult>& result,
                                        const std::optional<QString>& output_dir = std::nullopt);
 
-    using Calculate = std::function<models::Calculated<models::CalcResult>(const models::Segment&)>;
     // The questionnaires of all `segments` into one folder: the user picks it (the dialog opens
     // in `start_dir`), may have a dated subfolder made in it, and decides about files of the
-    // same names. Each segment is calculated with `calculate`; one box tells how it went.
+    // same names. `results` follows `segments`; a refused segment gets no questionnaire. One box
+    // tells how it went.
     void export_questionnaires(const std::vector<models::Segment>& segments,
-                               const Calculate& calculate, const QString& start_dir);
+                               const models::PipeResults& results, const QString& start_dir);
 
     std::optional<std::filesystem::path> _find_template_docx() const;
 

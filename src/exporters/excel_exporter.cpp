@@ -55,10 +55,9 @@ ExportOutcome ExcelExporter::export_ttr(const models::Segment& segment,
     });
 }
 
-ExportOutcome
-ExcelExporter::export_ttr_all(const std::vector<models::Segment>& segments,
-                              const std::vector<std::optional<models::CalcResult>>& results,
-                              const std::optional<QString>& output_dir) {
+ExportOutcome ExcelExporter::export_ttr_all(const std::vector<models::Segment>& segments,
+                                            const models::PipeResults& results,
+                                            const std::optional<QString>& output_dir) {
     return _guarded([&]() -> ExportOutcome {
         const auto path = _choose_destination(
             {QStringLiteral("Сохранить сводный ТТР"), q(documents::suggested_ttr_all_name()),
@@ -71,10 +70,9 @@ ExcelExporter::export_ttr_all(const std::vector<models::Segment>& segments,
     });
 }
 
-ExportOutcome
-ExcelExporter::export_specification(const std::vector<models::Segment>& segments,
-                                    const std::vector<std::optional<models::CalcResult>>& results,
-                                    const std::optional<QString>& output_dir) {
+ExportOutcome ExcelExporter::export_specification(const std::vector<models::Segment>& segments,
+                                                  const models::PipeResults& results,
+                                                  const std::optional<QString>& output_dir) {
     return _guarded([&]() -> ExportOutcome {
         const auto path = _choose_destination(spec_destination(segments), output_dir);
         if (!path)
@@ -86,13 +84,13 @@ ExcelExporter::export_specification(const std::vector<models::Segment>& segments
 
 ExportOutcome
 ExcelExporter::export_roof_specification(const std::vector<models::RoofSegment>& segments,
-                                         const std::vector<std::optional<models::RoofResult>>&,
+                                         const models::RoofResults& results,
                                          const std::optional<QString>& output_dir) {
     return _guarded([&]() -> ExportOutcome {
         const auto path = _choose_destination(spec_destination(segments), output_dir);
         if (!path)
             return {false, QString()};
-        auto built = documents::build_roof_specification(segments, assets_dir());
+        auto built = documents::build_roof_specification(segments, results, assets_dir());
         return _finish(built, *path, documents::save_workbook);
     });
 }

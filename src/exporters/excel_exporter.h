@@ -2,6 +2,7 @@
 
 #include "exporters/export_base.h"
 #include "models/data_models.h"
+#include "models/project_calculation.h"
 #include "models/roof_models.h"
 
 #include <filesystem>
@@ -18,18 +19,18 @@ class ExcelExporter : public ExportBase {
 
     ExportOutcome export_ttr(const models::Segment& segment, const models::CalcResult& result,
                              const std::optional<QString>& output_dir = std::nullopt);
-    // `results` follows `segments`; a missing or empty entry is calculated here.
+    // `results` follows `segments` (models::calculate_pipes or the window's own); the documents
+    // print them and calculate nothing.
     ExportOutcome export_ttr_all(const std::vector<models::Segment>& segments,
-                                 const std::vector<std::optional<models::CalcResult>>& results,
+                                 const models::PipeResults& results,
                                  const std::optional<QString>& output_dir = std::nullopt);
-    ExportOutcome
-    export_specification(const std::vector<models::Segment>& segments,
-                         const std::vector<std::optional<models::CalcResult>>& results,
-                         const std::optional<QString>& output_dir = std::nullopt);
-    // Every segment is calculated again here; `results` is accepted for symmetry.
+    ExportOutcome export_specification(const std::vector<models::Segment>& segments,
+                                       const models::PipeResults& results,
+                                       const std::optional<QString>& output_dir = std::nullopt);
+    // `results` follows `segments`, as for the pipe documents.
     ExportOutcome
     export_roof_specification(const std::vector<models::RoofSegment>& segments,
-                              const std::vector<std::optional<models::RoofResult>>& results = {},
+                              const models::RoofResults& results,
                               const std::optional<QString>& output_dir = std::nullopt);
 
     std::optional<std::filesystem::path> _find_ttr_template() const;

@@ -598,14 +598,22 @@ models::RoofResultA calc(const models::RoofSegment& seg) {
     return calc_run(seg, nullptr, {});
 }
 
-models::RoofResult perform_calculation(models::RoofSegment& seg) {
+models::RoofSegment calculation_input(const models::RoofSegment& seg) {
+    // A drainage without downpipes has no downpipe to heat, whatever length is still in its
+    // field. The project keeps that length: a later count of 1 finds it again.
+    models::RoofSegment used = seg;
+    if (used.downpipe_count == 0) {
+        used.downpipe_length_mm = 0;
+    }
+    return used;
+}
+
+models::RoofResult perform_calculation(const models::RoofSegment& seg) {
     return perform_calculation(seg, nullptr);
 }
 
-models::RoofResult perform_calculation(models::RoofSegment& seg, trace::TraceSink* sink) {
-    if (seg.downpipe_count == 0) {
-        seg.downpipe_length_mm = 0;
-    }
+models::RoofResult perform_calculation(const models::RoofSegment& entered, trace::TraceSink* sink) {
+    const models::RoofSegment seg = calculation_input(entered);
     if (seg.downpipe_count <= 1) {
         return calc_run(seg, sink, {});
     }

@@ -58,13 +58,17 @@ std::string breakers_text(const std::vector<int>& sections_per_breaker);
 // 64-bit range; segments from the input page never do.
 models::RoofResultA calc(const models::RoofSegment& seg);
 
+// The segment as the calculation sees it: a downpipe length without downpipes counts as 0. The
+// result panel and the report show these figures so that they agree with the result.
+models::RoofSegment calculation_input(const models::RoofSegment& seg);
+
 // The roof result of a segment: shape A for at most one downpipe, shape B aggregated over the
-// downpipes otherwise. Sets seg.downpipe_length_mm to 0 when seg.downpipe_count is 0. Throws as
-// calc() does.
-models::RoofResult perform_calculation(models::RoofSegment& seg);
+// downpipes otherwise. A downpipe length without downpipes counts as 0; `seg` itself is left as
+// the user entered it, so a later count of 1 finds the length again. Throws as calc() does.
+models::RoofResult perform_calculation(const models::RoofSegment& seg);
 
 // The same calculation reporting every step it takes to `sink`, run by run; a null sink reports
 // nothing. The result is the same with and without a sink.
-models::RoofResult perform_calculation(models::RoofSegment& seg, trace::TraceSink* sink);
+models::RoofResult perform_calculation(const models::RoofSegment& seg, trace::TraceSink* sink);
 
 } // namespace fervandix::roof_calculation

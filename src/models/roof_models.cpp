@@ -1,8 +1,5 @@
 #include "models/roof_models.h"
 
-#include <iostream>
-#include <ostream>
-
 namespace fervandix::models {
 
 std::vector<std::string> consistency_warnings(const RoofSegment& seg) {
@@ -16,15 +13,18 @@ std::vector<std::string> consistency_warnings(const RoofSegment& seg) {
     return lines;
 }
 
-void print_consistency_warnings(const RoofSegment& seg, std::ostream& out) {
-    for (const auto& line : consistency_warnings(seg)) {
-        out << line << '\n';
+std::string_view warning_text(std::string_view line) {
+    constexpr std::string_view TAG = "[WARNING] ";
+    if (line.substr(0, TAG.size()) == TAG) {
+        line.remove_prefix(TAG.size());
     }
-    out.flush();
+    return line;
 }
 
-RoofSegment make_roof_segment(RoofSegment fields) {
-    print_consistency_warnings(fields, std::cout);
+RoofSegment make_roof_segment(RoofSegment fields, std::vector<std::string>& warnings) {
+    for (auto& line : consistency_warnings(fields)) {
+        warnings.push_back(std::move(line));
+    }
     return fields;
 }
 

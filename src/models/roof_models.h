@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,13 +37,14 @@ struct RoofSegment {
 // empty for a consistent segment. Changes nothing.
 std::vector<std::string> consistency_warnings(const RoofSegment& seg);
 
-// Writes each consistency warning as one line to `out`.
-void print_consistency_warnings(const RoofSegment& seg, std::ostream& out);
+// The text of a warning line without its "[WARNING] " tag, for a window that shows it in a box.
+std::string_view warning_text(std::string_view line);
 
-// The construction path of the program: returns `fields` unchanged after writing its
-// consistency warnings to standard output. Callers that must keep standard output clean build
-// the record directly and use consistency_warnings() instead.
-RoofSegment make_roof_segment(RoofSegment fields);
+// The construction path of the program: returns `fields` unchanged and appends its consistency
+// warnings to `warnings`. Nothing is printed: the core has no console of its own, so the caller
+// shows them where its user looks (a window in a message, the command-line tool on standard
+// error).
+RoofSegment make_roof_segment(RoofSegment fields, std::vector<std::string>& warnings);
 
 // Step between cable loops in mm, or the text "—" when there is none.
 using LayingStep = std::variant<std::int64_t, std::string>;

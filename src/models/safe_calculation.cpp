@@ -36,7 +36,7 @@ Calculated<CalcResult> calculate_pipe(const Segment& seg) noexcept {
     return guarded<CalcResult>([&] { return calculation::perform_calculation(seg); });
 }
 
-Calculated<RoofResult> calculate_roof(RoofSegment& seg) noexcept {
+Calculated<RoofResult> calculate_roof(const RoofSegment& seg) noexcept {
     return guarded<RoofResult>([&] { return roof_calculation::perform_calculation(seg); });
 }
 
@@ -44,7 +44,7 @@ Calculated<CalcResult> calculate_pipe(const Segment& seg, trace::TraceSink* sink
     return guarded<CalcResult>([&] { return calculation::perform_calculation(seg, sink); });
 }
 
-Calculated<RoofResult> calculate_roof(RoofSegment& seg, trace::TraceSink* sink) noexcept {
+Calculated<RoofResult> calculate_roof(const RoofSegment& seg, trace::TraceSink* sink) noexcept {
     return guarded<RoofResult>([&] { return roof_calculation::perform_calculation(seg, sink); });
 }
 

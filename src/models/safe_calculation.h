@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The calculations for callers that must never see an exception (the windows, the exports, the
 // command-line tool): the result, or the Russian reason why there is none.
@@ -15,6 +16,12 @@ namespace fervandix::models {
 inline constexpr std::string_view CALCULATION_REFUSED = "расчёт невозможен при таких значениях";
 
 template <class Result> struct Calculated {
+    Calculated() = default;
+    // A result in hand is a calculation that succeeded.
+    Calculated(Result calculated) : result(std::move(calculated)) {}
+    Calculated(std::optional<Result> calculated, std::string reason)
+        : result(std::move(calculated)), error(std::move(reason)) {}
+
     std::optional<Result> result; // set on success
     std::string error;            // Russian reason when `result` is empty
 
@@ -24,13 +31,12 @@ template <class Result> struct Calculated {
 // The pipe calculation of `seg`.
 Calculated<CalcResult> calculate_pipe(const Segment& seg) noexcept;
 
-// The roof calculation of `seg`; like the calculation itself it sets the downpipe length to 0
-// when there are no downpipes.
-Calculated<RoofResult> calculate_roof(RoofSegment& seg) noexcept;
+// The roof calculation of `seg`; `seg` is not changed.
+Calculated<RoofResult> calculate_roof(const RoofSegment& seg) noexcept;
 
 // The same, reporting each step of the calculation to `sink` (nothing when it is null). When the
 // calculation is refused the sink holds the steps taken up to the refusal.
 Calculated<CalcResult> calculate_pipe(const Segment& seg, trace::TraceSink* sink) noexcept;
-Calculated<RoofResult> calculate_roof(RoofSegment& seg, trace::TraceSink* sink) noexcept;
+Calculated<RoofResult> calculate_roof(const RoofSegment& seg, trace::TraceSink* sink) noexcept;
 
 } // namespace fervandix::models

@@ -4,7 +4,8 @@
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
 #include "models/input_fields.h"
-#include "models/safe_calculation.h"
+#include "models/project_calculation.h"
+#include "models/roof_calculation.h"
 #include "report/program_version.h"
 #include "utils/number_format.h"
 
@@ -70,16 +71,16 @@ template <class Result> struct Calculation {
     std::vector<trace::TraceStep> steps;
 };
 
-Calculation<CalcResult> calculate(const Segment& seg) {
-    trace::TraceSink sink;
-    auto calculated = models::calculate_pipe(seg, &sink);
-    return {std::move(calculated.result), qs(calculated.error), sink.steps()};
-}
-
-Calculation<RoofResult> calculate(RoofSegment seg) {
-    trace::TraceSink sink;
-    auto calculated = models::calculate_roof(seg, &sink);
-    return {std::move(calculated.result), qs(calculated.error), sink.steps()};
+// The entry of segment `i` as the caller calculated it; a list shorter than the project (a
+// caller's slip) shows as a refused calculation rather than reading past its end.
+template <class Result>
+Calculation<Result> taken(const std::vector<models::Calculated<Result>>& results,
+                          const std::vector<std::vector<trace::TraceStep>>& steps, std::size_t i) {
+    if (i >= results.size()) {
+        return {std::nullopt, QStringLiteral("нет результата расчёта"), {}};
+    }
+    return {results[i].result, qs(results[i].error),
+            i < steps.size() ? steps[i] : std::vector<trace::TraceStep>{}};
 }
 
 // Pairs (label, value) laid out two to a row: label, value, label, value.
@@ -321,20 +322,22 @@ QString step_text(const trace::TraceStep& step) {
     return qs(trace::render_text(step, trace::format_value));
 }
 
-ReportContent build_report_content(const project::Project& project, const ReportInfo& info) {
+ReportContent build_report_content(const project::Project& project,
+                                   const models::ProjectCalculation& calculated,
+                                   const ReportInfo& info) {
     ReportContent content;
     content.title = QStringLiteral("Отчёт о расчёте электрообогрева — ") + info.project_name;
     auto& blocks = content.blocks;
 
     std::vector<Calculation<CalcResult>> pipes;
     pipes.reserve(project.pipes.size());
-    for (const auto& seg : project.pipes) {
-        pipes.push_back(calculate(seg));
+    for (std::size_t i = 0; i < project.pipes.size(); ++i) {
+        pipes.push_back(taken(calculated.pipes, calculated.pipe_steps, i));
     }
     std::vector<Calculation<RoofResult>> roofs;
     roofs.reserve(project.roofs.size());
-    for (const auto& seg : project.roofs) {
-        roofs.push_back(calculate(seg));
+    for (std::size_t i = 0; i < project.roofs.size(); ++i) {
+        roofs.push_back(taken(calculated.roofs, calculated.roof_steps, i));
     }
 
     // ---- Title block ----
@@ -361,12 +364,8 @@ ReportContent build_report_content(const project::Project& project, const Report
 
     // ---- Summary ----
     blocks.push_back(Paragraph{QStringLiteral("Сводка"), TextStyle::Heading});
-    std::vector<std::optional<CalcResult>> pipe_results;
-    for (const auto& c : pipes) {
-        pipe_results.push_back(c.result);
-    }
-    const auto pipe_count = documents::count_pipe_specification(project.pipes, pipe_results);
-    const auto roof_count = documents::count_roof_specification(project.roofs);
+    const auto pipe_count = documents::count_pipe_specification(project.pipes, calculated.pipes);
+    const auto roof_count = documents::count_roof_specification(project.roofs, calculated.roofs);
 
     SectionsByMark sections;
     double heat_total = 0.0;
@@ -597,7 +596,7 @@ ReportContent build_report_content(const project::Project& project, const Report
                 whole(static_cast<long long>(i + 1)) + QStringLiteral(". ") + quoted(qs(seg.name)),
             TextStyle::Heading});
         blocks.push_back(Paragraph{QStringLiteral("Исходные данные"), TextStyle::Subheading});
-        blocks.push_back(pairs_table(roof_inputs(seg)));
+        blocks.push_back(pairs_table(roof_inputs(roof_calculation::calculation_input(seg))));
         blocks.push_back(Paragraph{QStringLiteral("Результаты"), TextStyle::Subheading});
         if (!calc.result) {
             blocks.push_back(

@@ -2,6 +2,7 @@
 
 #include "models/calc_trace.h"
 #include "models/data_models.h"
+#include "models/project_calculation.h"
 #include "models/roof_models.h"
 #include "project/project_reader.h"
 #include "report/power_curve.h"
@@ -64,7 +65,12 @@ struct ReportContent {
     std::vector<SegmentPart> segments; // in report order: pipes, then roofs
 };
 
-ReportContent build_report_content(const project::Project& project, const ReportInfo& info);
+// The report prints the results it is given and calculates nothing: `calculated` holds one
+// entry per segment of `project`, with the steps of each calculation
+// (models::calculate_project(pipes, roofs, true)).
+ReportContent build_report_content(const project::Project& project,
+                                   const models::ProjectCalculation& calculated,
+                                   const ReportInfo& info);
 
 // ---- The figures as the windows show them ------------------------------------------------------
 

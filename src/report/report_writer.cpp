@@ -43,7 +43,8 @@ QImage load_logo(const std::filesystem::path& given) {
 
 } // namespace
 
-ReportOutcome write_report(const project::Project& project, const ReportInfo& info,
+ReportOutcome write_report(const project::Project& project,
+                           const models::ProjectCalculation& calculated, const ReportInfo& info,
                            const QString& pdf_path, const ReportOptions& options) {
     ReportOutcome outcome;
     QString font_error;
@@ -53,7 +54,7 @@ ReportOutcome write_report(const project::Project& project, const ReportInfo& in
         outcome.error = failed(pdf_path, font_error);
         return outcome;
     }
-    const ReportContent content = build_report_content(project, info);
+    const ReportContent content = build_report_content(project, calculated, info);
     const QImage logo = load_logo(options.logo);
 
     // The PDF is composed in memory and handed whole to the shared writer, which replaces an

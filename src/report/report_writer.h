@@ -24,9 +24,11 @@ struct ReportOutcome {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Writes the report of `project` to `pdf_path` (UTF-8 path) through a temporary file that
-// replaces the target only once the whole report is written. Needs a QGuiApplication.
-ReportOutcome write_report(const project::Project& project, const ReportInfo& info,
+// Writes the report of `project` with its results `calculated` (as build_report_content takes
+// them) to `pdf_path` (UTF-8 path) through a temporary file that replaces the target only once
+// the whole report is written. Needs a QGuiApplication.
+ReportOutcome write_report(const project::Project& project,
+                           const models::ProjectCalculation& calculated, const ReportInfo& info,
                            const QString& pdf_path, const ReportOptions& options = {});
 
 } // namespace fervandix::report

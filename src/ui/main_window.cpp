@@ -65,7 +65,7 @@ QString refused_list_text(const QStringList& names) {
 // What the success message of a calculation table or specification adds: the segments of
 // `exported` it leaves out, and why.
 QString left_out_note(const std::vector<models::Segment>& exported,
-                      const std::vector<std::optional<models::CalcResult>>& results) {
+                      const models::PipeResults& results) {
     const auto left_out = documents::left_out_segments(exported, results);
     if (left_out.empty()) {
         return {};
@@ -492,9 +492,10 @@ void MainWindow::_on_result_tab_clicked() {
 
 std::optional<models::CalcResult> MainWindow::_calculate_or_warn(const models::Segment& seg,
                                                                  const QString& title) {
-    auto calculated = _calculate(seg);
+    // The window's own result of the segment, the one the panel and the table show.
+    const auto& calculated = _cached(seg);
     if (calculated.ok()) {
-        return std::move(calculated.result);
+        return calculated.result;
     }
     prompts().warning(this, title, refused_text(seg, calculated.error));
     return std::nullopt;
@@ -865,19 +866,19 @@ void MainWindow::_drop_results() {
 
 // ----- Exports ------------------------------------------------------------------------------
 
-std::optional<std::vector<std::optional<models::CalcResult>>>
-MainWindow::_calculate_all_or_warn(const QString& title) {
-    std::vector<std::optional<models::CalcResult>> results;
+std::optional<models::PipeResults> MainWindow::_calculate_all_or_warn(const QString& title) {
+    // The window's own results: what the list and the table show is what the documents print.
+    models::PipeResults results;
     results.reserve(segments().size());
     QStringList refused;
     QString reason;
     for (const auto& seg : segments()) {
-        auto calculated = _calculate(seg);
+        const auto& calculated = _cached(seg);
         if (!calculated.ok()) {
             refused << qs(seg.name);
             reason = qs(calculated.error);
         }
-        results.push_back(std::move(calculated.result));
+        results.push_back(calculated);
     }
     if (!refused.isEmpty()) {
         prompts().warning(this, title,
@@ -927,7 +928,7 @@ void MainWindow::_export_specification() {
     _export_selected(
         texts::spec_title(), texts::spec_saved(),
         [this](const models::Segment& seg, const models::CalcResult& result) {
-            return _excel().export_specification({seg}, {result});
+            return _excel().export_specification({seg}, models::PipeResults{{result, {}}});
         },
         true);
 }
@@ -961,7 +962,13 @@ void MainWindow::_export_spec_all() {
 
 void MainWindow::_export_questionnaire_all() {
     if (!segments().empty()) {
-        _docx->export_questionnaires(segments(), _calculate, last_export_dir());
+        // The window's own results, taken before the folder is asked for.
+        models::PipeResults results;
+        results.reserve(segments().size());
+        for (const auto& seg : segments()) {
+            results.push_back(_cached(seg));
+        }
+        _docx->export_questionnaires(segments(), results, last_export_dir());
     }
 }
 

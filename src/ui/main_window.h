@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/data_models.h"
+#include "models/project_calculation.h"
 #include "models/safe_calculation.h"
 #include "ui/segment_workspace.h"
 
@@ -135,8 +136,7 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     std::optional<models::CalcResult> _calculate_or_warn(const models::Segment& seg,
                                                          const QString& title);
     // Results of every segment, or nothing after one warning naming those that failed.
-    std::optional<std::vector<std::optional<models::CalcResult>>>
-    _calculate_all_or_warn(const QString& title);
+    std::optional<models::PipeResults> _calculate_all_or_warn(const QString& title);
 
     // Exports: the questionnaire, the calculation table and the "Спецификация" workbook.
     void _export_questionnaire();

@@ -1,6 +1,7 @@
 #include "ui/roof_main_window.h"
 
 #include "exporters/excel_exporter.h"
+#include "models/roof_calculation.h"
 #include "models/safe_calculation.h"
 #include "project/project_reader.h"
 #include "ui/result_panel.h"
@@ -51,6 +52,29 @@ ResultPanel::PanelMetrics metrics_of(const models::RoofResult& result) {
             };
         },
         result);
+}
+
+// The consistency warnings of a segment as sentences of the note: a segment read from a file may
+// carry fields of the other type, which the calculation adds up all the same.
+QString warnings_text(const std::vector<std::string>& warnings) {
+    QStringList lines;
+    for (const auto& line : warnings) {
+        lines << qs(std::string(models::warning_text(line)));
+    }
+    return lines.join(QStringLiteral(". "));
+}
+
+ResultPanel::PanelMetrics metrics_with_warnings(const models::RoofResult& result,
+                                                const models::RoofSegment& segment) {
+    ResultPanel::PanelMetrics metrics = metrics_of(result);
+    const auto warnings = models::consistency_warnings(segment);
+    if (!warnings.empty()) {
+        const QString note = metrics["opt_note"].plain_text();
+        metrics["opt_note"] =
+            (note == QStringLiteral("—") ? QString() : note + QStringLiteral(". ")) +
+            warnings_text(warnings);
+    }
+    return metrics;
 }
 
 ResultPanel::PanelDetails details_of(const models::RoofSegment& s) {
@@ -227,8 +251,13 @@ bool RoofMainWindow::calculate() {
     }
     models::RoofSegment fields = _sizes->get_data();
     fields.diameter_mm = fields.gutter ? fields.downpipe_diameter_mm : 0.0;
-    if (!_add(models::make_roof_segment(std::move(fields)))) {
+    std::vector<std::string> warnings;
+    models::RoofSegment segment = models::make_roof_segment(std::move(fields), warnings);
+    if (!_add(std::move(segment))) {
         return false;
+    }
+    if (!warnings.empty()) {
+        prompts().warning(this, texts::error_title(), warnings_text(warnings));
     }
     _prepare_for_new_segment();
     goto_page(RESULT_PAGE);
@@ -252,7 +281,7 @@ void RoofMainWindow::_show_result(int index) {
 }
 
 std::optional<models::RoofResult> RoofMainWindow::_calculate_or_warn(int index) {
-    models::RoofSegment& segment = _list()[std::size_t(index)];
+    const models::RoofSegment& segment = segments()[std::size_t(index)];
     auto calculated = models::calculate_roof(segment);
     if (!calculated.ok()) {
         prompts().warning(this, texts::calculation_error_title(),
@@ -275,15 +304,15 @@ void RoofMainWindow::show_segment_result(int index) {
     ResultPanel* panel = _panel();
     panel->set_pipeline_mode(false);
     panel->set_title(qs(segment.name));
-    panel->update_metrics(metrics_of(*result));
-    panel->populate_details(details_of(segment));
+    panel->update_metrics(metrics_with_warnings(*result, segment));
+    // The figures the result was calculated from, so that the panel agrees with the result.
+    panel->populate_details(details_of(roof_calculation::calculation_input(segment)));
     _shown(segment);
 }
 
 std::optional<QString> RoofMainWindow::_trace(const models::RoofSegment& segment,
                                               trace::TraceSink& sink) const {
-    models::RoofSegment copy = segment;
-    const auto calculated = models::calculate_roof(copy, &sink);
+    const auto calculated = models::calculate_roof(segment, &sink);
     if (!calculated.ok()) {
         return qs(calculated.error);
     }
@@ -356,20 +385,21 @@ void RoofMainWindow::_export_specification() {
     }
     _report_saved(texts::spec_saved(),
                   _excel().export_roof_specification({segments()[std::size_t(*row)]},
-                                                     {std::move(result)}, std::nullopt));
+                                                     models::RoofResults{{std::move(result), {}}},
+                                                     std::nullopt));
 }
 
 void RoofMainWindow::_export_spec_all() {
     // Every segment is calculated before anything is written: a segment that cannot be
     // calculated stops the export instead of leaving a workbook without it.
-    std::vector<std::optional<models::RoofResult>> results;
+    models::RoofResults results;
     results.reserve(segments().size());
     for (std::size_t i = 0; i < segments().size(); ++i) {
         auto result = _calculate_or_warn(int(i));
         if (!result) {
             return;
         }
-        results.push_back(std::move(result));
+        results.push_back({std::move(result), {}});
     }
     _report_saved(texts::spec_all_saved(),
                   _excel().export_roof_specification(segments(), results, std::nullopt));

@@ -299,8 +299,8 @@ void TestLineListFlow::room_left_by_the_other_list() {
     Controller ctl;
     ctl.c.session().project.roofs.resize(
         project::MAX_SEGMENTS - 2,
-        models::make_roof_segment(
-            {.name = "Кровля", .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0}));
+        models::RoofSegment{
+            .name = "Кровля", .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0});
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     ctl.ui->paths << write(PLANT, "plant.csv");
     bool could = true;

@@ -117,8 +117,7 @@ void add_pipe(MainWindow& w, const QString& name, double length_mm) {
 }
 
 models::RoofSegment roof(const char* name) {
-    return models::make_roof_segment(
-        {.name = name, .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0});
+    return {.name = name, .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0};
 }
 
 void add_roof(RoofMainWindow& w, const QString& name, bool drainage) {
@@ -202,6 +201,7 @@ class TestProjectFlow : public QObject {
     void recent_projects();
     void segment_limit_counts_both_lists();
     void export_dialogs_start_in_the_project_folder();
+    void showing_a_drainage_leaves_the_file_alone();
 
   private:
     QTemporaryDir _dir;
@@ -856,6 +856,50 @@ void TestProjectFlow::failed_autosave_stays_shown_until_a_write_succeeds() {
     QTRY_VERIFY(ctl.pipes()->statusBar()->isHidden());
     QCOMPARE(ctl.c.autosave_failure(), QString());
     QVERIFY(!QDir(folder).entryList({"*.autosave"}, QDir::Files).isEmpty());
+}
+
+// A drainage saved with no downpipes but a downpipe length: opening it and clicking it in the
+// list is no change, and saved as another file it keeps the length.
+void TestProjectFlow::showing_a_drainage_leaves_the_file_alone() {
+    const QString path = file("Водосток.fervandix");
+    const QString copy = file("Копия.fervandix");
+    project::Project saved;
+    saved.roofs.push_back({.name = "Без труб",
+                           .gutter = true,
+                           .downpipe_diameter_mm = 100,
+                           .downpipe_length_mm = 5000,
+                           .gutter_diameter_mm = 125,
+                           .gutter_length_mm = 10000,
+                           .downpipe_count = 0,
+                           .temp_lower = -5});
+    saved.roofs.push_back(roof("Кровля"));
+    QVERIFY(!project::save_project_file(path.toStdString(), saved));
+    // The project as the file holds it.
+    saved = project::open_project_file(path.toStdString()).project;
+    QCOMPARE(saved.roofs.at(0).downpipe_length_mm, 5000.0);
+
+    Controller ctl;
+    ctl.c.open_workspace(WorkspaceMode::Roof);
+    ctl.ui->paths << path;
+    QVERIFY(ctl.c.open_project());
+    RoofMainWindow* w = ctl.roofs();
+    QVERIFY(w != nullptr);
+    QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
+    WorkspaceParts parts(*w);
+    for (int row : {1, 0}) {
+        parts.segment_list->list_widget->setCurrentRow(row);
+        parts.segment_list->on_item_clicked(parts.segment_list->list_widget->item(row));
+    }
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!ctl.c.session().is_modified());
+    QVERIFY(!w->isWindowModified());
+    QVERIFY(ctl.c.session().project == saved);
+
+    ctl.ui->paths << copy;
+    QVERIFY(ctl.c.save_project_as());
+    const auto reread = project::open_project_file(copy.toStdString());
+    QVERIFY(reread.errors.empty());
+    QVERIFY(reread.project == saved);
 }
 
 int main(int argc, char** argv) {

@@ -1,4 +1,6 @@
+#include "cli/calculate_project.h"
 #include "cli/cli_app.h"
+#include "cli/export_project.h"
 #include "models/calculation.h"
 #include "models/roof_calculation.h"
 #include "project/json_writer.h"
@@ -41,6 +43,7 @@ class TestCli : public QObject {
     void explain_adds_the_trace();
     void help_lists_the_steps();
     void uninsulated_pipe_is_a_result_without_solution();
+    void consistency_warnings_come_beside_results();
     void imports_line_lists_data();
     void imports_line_lists();
 };
@@ -552,6 +555,32 @@ void TestCli::uninsulated_pipe_is_a_result_without_solution() {
             QCOMPARE(qs(bare["trace"][0]["step"].get<std::string>()), QString("failure"));
         }
     }
+}
+
+// The reader refuses such a roof in a file; one built in code is still calculated, and its
+// warning comes back beside the results (calc writes it to standard error), never into them.
+void TestCli::consistency_warnings_come_beside_results() {
+    project::Project project;
+    project.roofs.push_back({.name = "Крыша", .width_mm = 500, .length_mm = 10000});
+    project.roofs.push_back(
+        {.name = "Смешанная", .width_mm = 500, .length_mm = 10000, .gutter_length_mm = 2000});
+    const project::Project before = project;
+    const cli::ProjectResults results = cli::calculate_project(project);
+    QCOMPARE(qlist(results.errors), QStringList());
+    QCOMPARE(qlist(results.warnings),
+             QStringList{"roofs[1]: [WARNING] Сегмент помечен как кровля, но имеет параметры "
+                         "водостока"});
+    QCOMPARE(results.output["roofs"].size(), std::size_t{2});
+    QVERIFY(results.output.dump().find("WARNING") == std::string::npos);
+    QVERIFY(project == before);
+
+    // The export hands on the same lines for standard error and still writes its documents.
+    QTemporaryDir temp;
+    const cli::ProjectExport exported = cli::build_project_documents(
+        project, temp.filePath("no-assets").toStdString(), temp.path().toStdString());
+    QCOMPARE(qlist(exported.errors), QStringList());
+    QCOMPARE(qlist(exported.warnings), qlist(results.warnings));
+    QCOMPARE(exported.files.size(), std::size_t{1});
 }
 
 void TestCli::help_lists_the_steps() {

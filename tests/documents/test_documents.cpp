@@ -11,6 +11,7 @@
 #include "documents/sheet_functions.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
+#include "models/project_calculation.h"
 #include "models/safe_calculation.h"
 
 #include <QDir>
@@ -425,8 +426,8 @@ void TestDocuments::ttr_all_segments() {
     CalcResult first_res = result_for(first, 2);
     first_res.seg_used.t_req = 5.25;
     const std::vector<Segment> segments{first, second, third};
-    const std::vector<std::optional<CalcResult>> results{
-        first_res, result_for(second, 2, "err"), result_for(third, 2, "10KRL", 10, 8, 12.5)};
+    const models::PipeResults results{first_res, result_for(second, 2, "err"),
+                                      result_for(third, 2, "10KRL", 10, 8, 12.5)};
     auto built = documents::build_ttr_all(segments, results, ASSETS);
     QVERIFY(built.ok());
     QTemporaryDir dir;
@@ -502,9 +503,10 @@ void TestDocuments::segments_left_out_are_named() {
     const Segment bare = pipe("Линия 3").with({.ins_thick_mm = 0.0});
     const Segment given = pipe("Линия 4");
     const std::vector<Segment> segments{fine, unsolvable, bare, given};
-    // The last one comes with its result, the others are calculated.
-    const std::vector<std::optional<CalcResult>> results{std::nullopt, std::nullopt, std::nullopt,
-                                                         result_for(given, 2, "err")};
+    // The last one comes with a result of the test's own, the others as calculated.
+    const models::PipeResults results{models::calculate_pipe(fine),
+                                      models::calculate_pipe(unsolvable),
+                                      models::calculate_pipe(bare), result_for(given, 2, "err")};
     const auto left_out = documents::left_out_segments(segments, results);
     QCOMPARE(left_out.size(), std::size_t(3));
     QCOMPARE(left_out[0], (documents::LeftOut{1, "Линия 2", "не удалось подобрать решение"}));
@@ -523,7 +525,15 @@ void TestDocuments::segments_left_out_are_named() {
     for (; !text_of(sheet.value(row, 3)).isEmpty(); ++row)
         QVERIFY(text_of(sheet.value(row, 3)).startsWith("1."));
     QVERIFY(row > documents::TTR_FIRST_ROW);
-    QVERIFY(documents::left_out_segments({fine}, {}).empty());
+    QVERIFY(documents::left_out_segments({fine}, models::calculate_pipes({fine})).empty());
+    // The documents calculate nothing: a segment without its result counts as refused.
+    QCOMPARE(documents::left_out_segments({fine}, {}),
+             (std::vector<documents::LeftOut>{{0, "Линия 1", "нет результата расчёта"}}));
+    const auto missing =
+        documents::build_ttr_all({fine, bare}, {models::calculate_pipe(fine)}, ASSETS);
+    QVERIFY(!missing.ok());
+    QCOMPARE(QString::fromStdString(missing.failure->reason),
+             QStringLiteral("участок «Линия 3»: нет результата расчёта"));
 }
 
 void TestDocuments::blank_fallbacks() {
@@ -549,9 +559,10 @@ void TestDocuments::blank_fallbacks() {
     QCOMPARE(spec_sheet["C26"].toString(), QStringLiteral("Лента хомута"));
     QVERIFY(spec_sheet.is_empty("C25"));
 
-    auto roof = documents::build_roof_specification(
-        {RoofSegment{.name = "К", .width_mm = 500, .length_mm = 10000}},
-        no_assets.path().toStdString());
+    const std::vector<RoofSegment> roofs{
+        RoofSegment{.name = "К", .width_mm = 500, .length_mm = 10000}};
+    auto roof = documents::build_roof_specification(roofs, models::calculate_roofs(roofs),
+                                                    no_assets.path().toStdString());
     QVERIFY(roof.ok());
     const auto roof_sheet = read_back::sheet(save(*roof.document, dir, "roof.xlsx"));
     QCOMPARE(roof_sheet.title, QStringLiteral("Спецификация"));
@@ -594,7 +605,7 @@ void TestDocuments::pipe_spec_quantities() {
     const Segment bare = seg.with({.ins_thick_mm = 0});
     const auto with_unsolved = documents::count_pipe_specification(
         {seg, bare, seg}, {result_for(seg, 3, "10KRL", 10.0, 8.0, 20.0, 2),
-                           result_for(bare, 0, "err"), std::nullopt});
+                           result_for(bare, 0, "err"), models::calculate_pipe(seg)});
     QVERIFY(!with_unsolved.failure);
     QCOMPARE(with_unsolved.quantities.segments, 2);
 }
@@ -704,13 +715,13 @@ void TestDocuments::roof_quantities() {
     // 141 m of cable before the split: three sections, each with its end allowance.
     const RoofSegment wide{
         .name = "Широкая", .width_mm = 1000, .length_mm = 13700, .temp_lower = -5};
-    auto q = documents::count_roof_specification({roof});
+    auto q = documents::count_roof_specification({roof}, models::calculate_roofs({roof}));
     QCOMPARE(q.perforated_tape, 14.700000000000001); // 2.5 * 84 passes * 0.07
     QCOMPARE(q.rivets_48x20, 420.0);
     QCOMPARE(documents::classify_number(1000), 3.5);
     QCOMPARE(documents::classify_number(200), 1.0);
 
-    q = documents::count_roof_specification({drain});
+    q = documents::count_roof_specification({drain}, models::calculate_roofs({drain}));
     QCOMPARE(q.clamps_t2_100, 4.0);
     QCOMPARE(q.clamps_1_25, 4.0);
     QCOMPARE(q.clamps_2_100, 6.0);
@@ -719,7 +730,7 @@ void TestDocuments::roof_quantities() {
     QCOMPARE(q.rivets_48x20, 41.0);
     QCOMPARE(q.perforated_tape, 11.0);
 
-    q = documents::count_roof_specification({wide});
+    q = documents::count_roof_specification({wide}, models::calculate_roofs({wide}));
     QCOMPARE(q.boxes, 3);
     const auto items = documents::roof_specification_items(q);
     QStringList section1;
@@ -734,7 +745,8 @@ void TestDocuments::roof_quantities() {
 
 void TestDocuments::roof_spec_failures_warn_and_skip() {
     const RoofSegment huge{.name = "Огромная", .width_mm = 1e7, .length_mm = 1e11};
-    auto built = documents::build_roof_specification({huge}, ASSETS);
+    auto built =
+        documents::build_roof_specification({huge}, models::calculate_roofs({huge}), ASSETS);
     QVERIFY(built.ok());
     QCOMPARE(built.notices.size(), std::size_t(1));
     QCOMPARE(built.notices[0],
@@ -762,7 +774,8 @@ void TestDocuments::roof_spec_in_shipped_form() {
                                  .downpipe_count = 2,
                                  .temp_lower = -5,
                                  .two_threads = true};
-    auto built = documents::build_roof_specification({roof, big_gutter}, ASSETS);
+    auto built = documents::build_roof_specification(
+        {roof, big_gutter}, models::calculate_roofs({roof, big_gutter}), ASSETS);
     QVERIFY(built.ok());
     QTemporaryDir dir;
     const auto sheet = read_back::sheet(save(*built.document, dir, "roof.xlsx"));
@@ -783,12 +796,14 @@ void TestDocuments::roof_spec_lists_the_breakers_of_heavy_runs() {
     const RoofSegment heavy{
         .name = "Большая", .width_mm = 1000, .length_mm = 50000, .temp_lower = -5};
     const RoofSegment light{.name = "Малая", .width_mm = 500, .length_mm = 10000, .temp_lower = -5};
-    const auto q = documents::count_roof_specification({light, heavy});
+    const auto q = documents::count_roof_specification({light, heavy},
+                                                       models::calculate_roofs({light, heavy}));
     QCOMPARE(q.several_breakers.size(), std::size_t(1));
     QCOMPARE(q.several_breakers[0].name, std::string("Большая"));
     QCOMPARE(q.several_breakers[0].sections_per_breaker, (std::vector<int>{4, 4}));
 
-    auto built = documents::build_roof_specification({light, heavy}, ASSETS);
+    auto built = documents::build_roof_specification(
+        {light, heavy}, models::calculate_roofs({light, heavy}), ASSETS);
     QVERIFY(built.ok());
     QTemporaryDir dir;
     const auto sheet = read_back::sheet(save(*built.document, dir, "roof.xlsx"));
@@ -803,7 +818,8 @@ void TestDocuments::roof_spec_lists_the_breakers_of_heavy_runs() {
     QVERIFY(sheet.is_empty("C30"));
 
     // Without a heavy run the section stays empty.
-    const auto light_only = documents::count_roof_specification({light});
+    const auto light_only =
+        documents::count_roof_specification({light}, models::calculate_roofs({light}));
     QVERIFY(light_only.several_breakers.empty());
     QVERIFY(documents::roof_specification_items(light_only).section3.empty());
 }

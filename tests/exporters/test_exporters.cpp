@@ -8,6 +8,7 @@
 
 #include "exporters/docx_exporter.h"
 #include "exporters/excel_exporter.h"
+#include "models/project_calculation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,13 +153,14 @@ void TestExporters::dialogs() {
     if (kind == "ttr")
         outcome = excel.export_ttr(seg, result_for(seg, 1));
     else if (kind == "ttr_all")
-        outcome = excel.export_ttr_all({seg}, {});
+        outcome = excel.export_ttr_all({seg}, models::calculate_pipes({seg}));
     else if (kind == "spec_one")
-        outcome = excel.export_specification({seg}, {});
+        outcome = excel.export_specification({seg}, models::calculate_pipes({seg}));
     else if (kind == "spec_all")
-        outcome = excel.export_specification({seg, pipe("C")}, {});
+        outcome =
+            excel.export_specification({seg, pipe("C")}, models::calculate_pipes({seg, pipe("C")}));
     else if (kind == "roof")
-        outcome = excel.export_roof_specification(roofs);
+        outcome = excel.export_roof_specification(roofs, models::calculate_roofs(roofs));
     else
         outcome = docx.export_questionnaire(seg, std::nullopt);
     QCOMPARE(outcome, ExportOutcome(false, QString()));
@@ -199,7 +201,7 @@ void TestExporters::picked_names() {
     QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
     QCOMPARE(sheet["B5"].toInt(), 1);
     // The next dialog opens where the last file went.
-    excel.export_ttr_all({seg}, {});
+    excel.export_ttr_all({seg}, models::calculate_pipes({seg}));
     QCOMPARE(_ui->calls.back().text, dir.filePath("ТТР – (несколько участков).xlsx"));
 }
 
@@ -210,7 +212,7 @@ void TestExporters::output_dir_names() {
     excel.set_assets_dir(FERVANDIX_ASSETS);
     docx.set_assets_dir(FERVANDIX_ASSETS);
     std::vector<Segment> ten;
-    std::vector<std::optional<CalcResult>> results;
+    models::PipeResults results;
     for (int i = 1; i <= 10; ++i) {
         ten.push_back(pipe("S" + std::to_string(i)));
         results.push_back(result_for(ten.back(), 1));
@@ -220,7 +222,8 @@ void TestExporters::output_dir_names() {
              ExportOutcome(true, dir.filePath("Спецификация – S1,S2,S3,S4,S5,S6,S7,S8,….xlsx")));
     const auto ttr = excel.export_ttr(pipe("..\\x"), result_for(pipe("..\\x"), 1), dir.path());
     QCOMPARE(ttr, ExportOutcome(true, dir.filePath("ТТР – .._x.xlsx")));
-    const auto roof = excel.export_roof_specification({{.name = "a/b"}}, {}, dir.path());
+    const auto roof = excel.export_roof_specification(
+        {{.name = "a/b"}}, models::calculate_roofs({{.name = "a/b"}}), dir.path());
     QCOMPARE(roof, ExportOutcome(true, dir.filePath("Спецификация – a_b.xlsx")));
     const auto q = docx.export_questionnaire(pipe("A/B:1"), std::nullopt, dir.path());
     QCOMPARE(q, ExportOutcome(true, dir.filePath("Опросный лист – A_B_1.docx")));
@@ -270,7 +273,7 @@ void TestExporters::roof_failure_warns_and_goes_on() {
     excel.set_assets_dir(FERVANDIX_ASSETS);
     const std::vector<RoofSegment> roofs{{.name = "Огромная", .width_mm = 1e7, .length_mm = 1e11},
                                          {.name = "Кровля", .width_mm = 500, .length_mm = 10000}};
-    const auto outcome = excel.export_roof_specification(roofs);
+    const auto outcome = excel.export_roof_specification(roofs, models::calculate_roofs(roofs));
     QCOMPARE(outcome, ExportOutcome(true, dir.filePath("roof.xlsx")));
     QCOMPARE(_ui->calls.size(), std::size_t(2));
     QCOMPARE(_ui->calls[1].kind, QStringLiteral("warning"));

@@ -100,9 +100,14 @@ struct Written {
     report::ReportOutcome outcome;
 };
 
+// The results the windows and the command-line tool hand to the report, with their steps.
+models::ProjectCalculation calculated(const project::Project& project) {
+    return models::calculate_project(project.pipes, project.roofs, true);
+}
+
 Written write(const QTemporaryDir& dir, const project::Project& project, const QString& name) {
     Written w{dir.filePath(name), {}};
-    w.outcome = report::write_report(project, info(), w.path);
+    w.outcome = report::write_report(project, calculated(project), info(), w.path);
     return w;
 }
 
@@ -180,16 +185,17 @@ void TestReport::every_segment_with_the_window_figures() {
 
 void TestReport::summary_totals() {
     const project::Project project = mixed_project();
-    std::vector<std::optional<models::CalcResult>> results;
+    models::PipeResults results;
     double heat = 0.0;
     int sections = 0;
     std::map<int, int> breakers;
     for (const auto& seg : project.pipes) {
-        results.push_back(models::calculate_pipe(seg).result);
-        if (results.back()->success) {
-            heat += results.back()->heat_power;
-            sections += results.back()->sections;
-            ++breakers[results.back()->breaker_nominal];
+        results.push_back(models::calculate_pipe(seg));
+        const auto& r = *results.back().result;
+        if (r.success) {
+            heat += r.heat_power;
+            sections += r.sections;
+            ++breakers[r.breaker_nominal];
         }
     }
     for (auto seg : project.roofs) {
@@ -203,7 +209,8 @@ void TestReport::summary_totals() {
             r);
     }
     const auto pipes = documents::count_pipe_specification(project.pipes, results);
-    const auto roofs = documents::count_roof_specification(project.roofs);
+    const auto roofs =
+        documents::count_roof_specification(project.roofs, models::calculate_roofs(project.roofs));
     double metres = 0.0;
     for (const auto& [mark, m] : pipes.quantities.cable_by_mark) {
         metres += m;
@@ -262,7 +269,7 @@ void TestReport::segment_without_solution_has_no_chart() {
     project::Project project;
     project.pipes = {models::default_segment("Голая").with({.ins_thick_mm = 0}),
                      mixed_project().pipes[3], models::default_segment("Линия")};
-    const auto content = report::build_report_content(project, info());
+    const auto content = report::build_report_content(project, calculated(project), info());
     QCOMPARE(content.segments.size(), std::size_t(3));
     const auto part = [&](std::size_t i) {
         const std::size_t end = i + 1 < content.segments.size()
@@ -468,7 +475,8 @@ void TestReport::same_words_as_the_windows() {
 void TestReport::refused_target_keeps_nothing() {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("нет такой папки/отчёт.pdf"));
-    const auto outcome = report::write_report(mixed_project(), info(), missing);
+    const auto outcome =
+        report::write_report(mixed_project(), calculated(mixed_project()), info(), missing);
     QVERIFY(!outcome.ok());
     QVERIFY2(outcome.error.startsWith(QStringLiteral("Не удалось записать отчёт «") + missing +
                                       QStringLiteral("»: ")),
@@ -479,7 +487,8 @@ void TestReport::refused_target_keeps_nothing() {
     report::ReportOptions options;
     options.fonts_dir = (dir.path() + QStringLiteral("/fonts")).toStdString();
     const QString target = dir.filePath(QStringLiteral("r.pdf"));
-    const auto no_fonts = report::write_report(mixed_project(), info(), target, options);
+    const auto no_fonts =
+        report::write_report(mixed_project(), calculated(mixed_project()), info(), target, options);
     QVERIFY(!no_fonts.ok());
     QVERIFY2(no_fonts.error.contains(QStringLiteral("не найден шрифт отчёта")),
              qPrintable(no_fonts.error));

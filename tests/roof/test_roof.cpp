@@ -131,6 +131,7 @@ class TestRoof : public QObject {
     void unsplittable_runs_are_refused_data();
     void unsplittable_runs_are_refused();
     void safe_entry_passes_results_through();
+    void later_downpipe_count_uses_entered_length();
 };
 
 void TestRoof::defaults() {
@@ -188,10 +189,22 @@ void TestRoof::consistency() {
     }
     QCOMPARE(lines.join(""), expected);
 
+    // Construction hands the same lines to its caller, after any it already holds, and prints
+    // nothing.
     CoutCapture capture;
-    const RoofSegment built = models::make_roof_segment(seg);
-    QCOMPARE(capture.text(), expected);
+    std::vector<std::string> warnings{"earlier"};
+    const RoofSegment built = models::make_roof_segment(seg, warnings);
+    QCOMPARE(capture.text(), QString());
+    QCOMPARE(warnings.front(), std::string("earlier"));
+    QStringList returned;
+    for (std::size_t i = 1; i < warnings.size(); ++i) {
+        returned << str(warnings[i]) + "\n";
+    }
+    QCOMPARE(returned.join(""), expected);
     QVERIFY(built == seg);
+    for (const auto& line : warnings) {
+        QVERIFY(!models::warning_text(line).starts_with("[WARNING]"));
+    }
 }
 
 void TestRoof::calculate_value_data() {
@@ -289,7 +302,7 @@ void TestRoof::pick_breaker() {
 void TestRoof::perform_calculation_data() {
     QTest::addColumn<RoofSegment>("seg");
     QTest::addColumn<RoofResult>("expected");
-    QTest::addColumn<double>("downpipe_length_after");
+    QTest::addColumn<double>("downpipe_length_used");
     // All at 300 W/m², with the lower heating boundary at -5 °C unless the row says otherwise.
     QTest::newRow("roof 500x10000")
         << RoofSegment{.width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0}
@@ -543,13 +556,16 @@ void TestRoof::perform_calculation_data() {
 void TestRoof::perform_calculation() {
     QFETCH(RoofSegment, seg);
     QFETCH(RoofResult, expected);
-    QFETCH(double, downpipe_length_after);
+    QFETCH(double, downpipe_length_used);
 
     CoutCapture capture;
+    const RoofSegment entered = seg;
     const RoofResult result = roof_calculation::perform_calculation(seg);
     QCOMPARE(describe(result), describe(expected));
     QVERIFY(result == expected);
-    QCOMPARE(seg.downpipe_length_mm, downpipe_length_after);
+    // The calculation works on what it was given and leaves the record as entered.
+    QVERIFY(seg == entered);
+    QCOMPARE(roof_calculation::calculation_input(seg).downpipe_length_mm, downpipe_length_used);
     QCOMPARE(capture.text(), QString());
 }
 
@@ -803,15 +819,46 @@ void TestRoof::safe_entry_passes_results_through() {
                       .downpipe_count = 0,
                       .temp_lower = -5.0,
                       .two_threads = true};
-    RoofSegment expected_seg = drain;
-    const RoofResult expected = roof_calculation::perform_calculation(expected_seg);
+    const RoofSegment entered = drain;
+    const RoofResult expected = roof_calculation::perform_calculation(drain);
     const auto calc = models::calculate_roof(drain);
     QVERIFY(calc.ok());
     QVERIFY(calc.error.empty());
     QVERIFY(*calc.result == expected);
-    // Without downpipes the downpipe length is dropped, as by the calculation itself.
-    QCOMPARE(drain.downpipe_length_mm, 0.0);
-    QVERIFY(drain == expected_seg);
+    // Without downpipes the downpipe length is left out of the result, not out of the record.
+    QVERIFY(drain == entered);
+    RoofSegment without_length_seg = drain;
+    without_length_seg.downpipe_length_mm = 0.0;
+    const auto without_length = models::calculate_roof(without_length_seg);
+    QVERIFY(without_length.ok());
+    QVERIFY(*without_length.result == expected);
+}
+
+// A drainage saved with no downpipes keeps its downpipe length: once the count goes back to 1 the
+// calculation heats that downpipe again, exactly as for a record entered with one downpipe.
+void TestRoof::later_downpipe_count_uses_entered_length() {
+    RoofSegment drain{.gutter = true,
+                      .downpipe_diameter_mm = 100,
+                      .downpipe_length_mm = 5000,
+                      .gutter_diameter_mm = 125,
+                      .gutter_length_mm = 10000,
+                      .downpipe_count = 0,
+                      .temp_lower = -5.0};
+    QVERIFY(models::calculate_roof(drain).ok());
+    QCOMPARE(drain.downpipe_length_mm, 5000.0);
+
+    drain.downpipe_count = 1;
+    RoofSegment fresh = drain;
+    const auto later = models::calculate_roof(drain);
+    const auto entered_once = roof_calculation::perform_calculation(fresh);
+    QVERIFY(later.ok());
+    QVERIFY(*later.result == entered_once);
+    RoofSegment no_downpipe = drain;
+    no_downpipe.downpipe_length_mm = 0;
+    const auto short_run =
+        std::get<RoofResultA>(roof_calculation::perform_calculation(no_downpipe));
+    // The 5 m downpipe lengthens the run.
+    QVERIFY(std::get<RoofResultA>(*later.result).length > short_run.length);
 }
 
 QTEST_APPLESS_MAIN(TestRoof)

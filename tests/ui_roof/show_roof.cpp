@@ -5,6 +5,7 @@
 #include "workspace_parts.h"
 
 #include "exporters/excel_exporter.h"
+#include "models/project_calculation.h"
 #include "ui/resources.h"
 #include "ui/roof_main_window.h"
 #include "ui/roof_sizes_page.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
     }
     // The roof specification workbook of all four, written into DIR as the export writes it
     // (templates from the "assets" folder beside the program or in the working folder).
-    exporters::ExcelExporter(&window).export_roof_specification(window.segments(), {}, dir);
+    exporters::ExcelExporter(&window).export_roof_specification(
+        window.segments(), models::calculate_roofs(window.segments()), dir);
     window.edit_segment(1);
     save(window, dir, "edit");
     return 0;

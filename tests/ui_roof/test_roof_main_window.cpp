@@ -223,6 +223,7 @@ class TestRoofMainWindow : public QObject {
     void delete_asks_first();
     void results_and_details_of_both_types();
     void zero_downpipes_show_zero_length();
+    void showing_a_drainage_keeps_its_record();
     void heavy_roof_names_its_breakers();
     void failed_calculation_keeps_the_panel();
     void goto_same_page_changes_nothing();
@@ -714,9 +715,42 @@ void TestRoofMainWindow::zero_downpipes_show_zero_length() {
         p.downpipe_count->setValue(0);
         p.with_return_chk->setChecked(false);
     });
-    QCOMPARE(w.segments()[0].downpipe_length_mm, 0.0);
+    // The project keeps the length entered; the result and the panel leave it out.
+    QCOMPARE(w.segments()[0].downpipe_length_mm, 3000.0);
     QCOMPARE(detail(w, "Длина водостока, мм:"), QStringLiteral("0"));
     QCOMPARE(card(w, "length"), QStringLiteral("11.0 м"));
+}
+
+// Showing a segment is no edit: a drainage opened with no downpipes but a downpipe length keeps
+// that length in the project (and so in the saved file), and nothing is marked unsaved.
+void TestRoofMainWindow::showing_a_drainage_keeps_its_record() {
+    Workspace w;
+    RoofSegment entered = drainage("Без труб", 0);
+    entered.downpipe_length_mm = 5000.0;
+    store(w, {roof("Кровля"), entered});
+    QSignalSpy changed(&w.window, &RoofMainWindow::project_changed);
+
+    w.segment_list->list_widget->setCurrentRow(1);
+    w.segment_list->on_item_clicked(w.segment_list->list_widget->item(1));
+    QCOMPARE(panel_title(w), QStringLiteral("Результат по участку: Без труб"));
+    QCOMPARE(w.list[1], entered);
+    QCOMPARE(changed.count(), 0);
+    // The panel shows what the result was calculated from.
+    QCOMPARE(detail(w, "Длина водостока, мм:"), QStringLiteral("0"));
+    // 10 m of gutter with return, no downpipe.
+    QCOMPARE(card(w, "length"), QStringLiteral("21.0 м"));
+    QVERIFY(w.prompts->boxes().empty());
+
+    // A roof read with drainage fields says so in the note, besides its own remarks.
+    RoofSegment mixed = roof("Смешанная");
+    mixed.gutter_length_mm = 2000.0;
+    store(w, {mixed});
+    w.segment_list->list_widget->setCurrentRow(0);
+    w.segment_list->on_item_clicked(w.segment_list->list_widget->item(0));
+    QCOMPARE(w.result_panel->opt_value->text(),
+             QStringLiteral("Шаг: 120 мм. Сегмент помечен как кровля, но имеет параметры "
+                            "водостока"));
+    QVERIFY(w.prompts->boxes().empty());
 }
 
 void TestRoofMainWindow::heavy_roof_names_its_breakers() {

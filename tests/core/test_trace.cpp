@@ -303,7 +303,9 @@ void TestTrace::uninsulated_pipe_says_why_it_is_not_calculated() {
     QCOMPARE(step.text_of("opt_note"), std::optional(r.opt_note));
     QCOMPARE(step.text_of("cable_mark"), std::optional<std::string>("err"));
     QVERIFY(qs(trace::render_text(step))
-                .endsWith("Без теплоизоляции теплопотери по этой методике не рассчитываются."));
+                .endsWith("Без теплоизоляции теплопотери по этой методике не рассчитываются; "
+                          "неизолированную трубу рассчитывает методика IEEE 515 / IEC "
+                          "60079-30-2."));
 }
 
 void TestTrace::roof_trace_carries_the_result_data() {

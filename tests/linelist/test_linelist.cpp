@@ -37,6 +37,7 @@ class TestLineList : public QObject {
     void requires_size_and_length_data();
     void requires_size_and_length();
     void reads_running_metres();
+    void reads_heat_loss_method_by_name_or_label();
     void unit_chosen_for_a_column();
     void names_against_project();
     void changed_mapping();
@@ -550,6 +551,35 @@ void TestLineList::requires_size_and_length() {
     QCOMPARE(read.ok(), refusal.isEmpty());
     if (!refusal.isEmpty())
         QCOMPARE(QString::fromStdString(read.error().message), "«" + path + "»: " + refusal);
+}
+
+// A list written by hand names the method as the page shows it or as projects name it.
+void TestLineList::reads_heat_loss_method_by_name_or_label() {
+    const QString list = QStringLiteral(
+        "Наименование;Диаметр, мм;Длина, м;Методика;Скорость ветра, м/с;Покрытие изоляции\n"
+        "А;57;10;IEEE 515 / IEC 60079-30-2;0;алюминий\n"
+        "Б;57;10;упрощённая;5;Без покрытия\n"
+        "В;57;10;standard;12,5;Оцинкованная сталь\n"
+        "Г;57;10;IEEE;10;Оцинкованная сталь\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(list.toUtf8());
+    file.close();
+    const auto preview = linelist::preview_list_file(path_of(path));
+    QVERIFY(preview.ok());
+    QCOMPARE(problem_lines(preview.value()),
+             QString("строка 5, столбец «Методика»: «IEEE» нет в списке: «simplified», "
+                     "«standard»"));
+    const auto records = preview.value().records();
+    QCOMPARE(records.size(), std::size_t{3});
+    QCOMPARE(QString::fromStdString(records[0].heat_loss_method), QString("standard"));
+    QCOMPARE(records[0].wind_speed_m_s, 0.0);
+    QCOMPARE(QString::fromStdString(records[0].cladding), QString("Алюминий"));
+    QCOMPARE(QString::fromStdString(records[1].heat_loss_method), QString("simplified"));
+    QCOMPARE(QString::fromStdString(records[2].heat_loss_method), QString("standard"));
+    QCOMPARE(records[2].wind_speed_m_s, 12.5);
 }
 
 void TestLineList::reads_running_metres() {

@@ -593,7 +593,7 @@ void TestCli::standard_method_in_a_project() {
     QCOMPARE(loss["h_o"].get<double>(), loss["h_conv"].get<double>() + loss["h_rad"].get<double>());
     QCOMPARE(loss["q_lin"].get<double>(), loss_lin);
     const std::string text = trace[1]["text"].get<std::string>();
-    for (const char* part : {"конвекцией", "излучением", "итераций", "до коэффициента запаса"}) {
+    for (const char* part : {"конвекцией", "излучением", "итераций: 1", "до коэффициента запаса"}) {
         QVERIFY2(text.find(part) != std::string::npos, text.c_str());
     }
 }

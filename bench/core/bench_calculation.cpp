@@ -118,6 +118,22 @@ void BM_PerformCalculation_WorstCase(benchmark::State& state) {
 }
 BENCHMARK(BM_PerformCalculation_WorstCase);
 
+// The same search under the standard heat-loss method: the surface temperature is iterated once
+// per attempt (every trial section of an attempt shares it), so this should stay close to the
+// simplified worst case above.
+void BM_PerformCalculation_WorstCase_Standard(benchmark::State& state) {
+    const models::Segment seg = worst_case().with({.heat_loss_method = "standard"});
+    if (calculation::perform_calculation(seg).success) {
+        state.SkipWithError("the worst-case segment found a solution");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calculation::perform_calculation(seg));
+    }
+    state.counters["per_trial"] = per_trial(search_trials(seg).size());
+}
+BENCHMARK(BM_PerformCalculation_WorstCase_Standard);
+
 // The worst case reporting every step to a sink: the cost of the trace, against the same search
 // without one above and its bare trials below.
 void BM_PerformCalculation_WorstCase_Traced(benchmark::State& state) {

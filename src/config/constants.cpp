@@ -2,6 +2,7 @@
 
 #include "utils/text_utils.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace fervandix::config {
@@ -56,6 +57,30 @@ std::optional<LengthRow> len_min_row(std::string_view mark) {
         }
     }
     return std::nullopt;
+}
+
+std::string_view heat_loss_method_label(std::string_view method) {
+    return method == METHOD_STANDARD ? HEAT_LOSS_METHOD_LABELS[1] : HEAT_LOSS_METHOD_LABELS[0];
+}
+
+double cladding_emissivity(std::string_view cladding) {
+    double highest = 0.0;
+    for (const auto& entry : CLADDINGS) {
+        if (entry.name == cladding) {
+            return entry.emissivity;
+        }
+        highest = std::max(highest, entry.emissivity);
+    }
+    return highest;
+}
+
+const ConductivityCurve* conductivity_curve(std::string_view material) {
+    for (const auto& curve : CONDUCTIVITY_CURVES) {
+        if (curve.material == material) {
+            return &curve;
+        }
+    }
+    return nullptr;
 }
 
 std::optional<double> material_lambda(std::string_view material) {

@@ -364,6 +364,75 @@ inline constexpr std::array<std::string_view, 4> ALLOWED_MATERIALS{
 inline constexpr std::array<std::string_view, 2> JACKET_TYPES{"Термопласт", "Фторполимер"};
 
 // ---------------------------------------------------------------------------------------------
+// Heat loss by the standard method (series resistances of insulation and outside air film)
+// ---------------------------------------------------------------------------------------------
+
+// How a segment's heat loss is worked out, as projects and the command line name it: the
+// conduction-only formula ("simplified", what every project calculated before the choice existed)
+// or insulation, cladding and outside air film in series ("standard").
+inline constexpr std::string_view METHOD_SIMPLIFIED = "simplified";
+inline constexpr std::string_view METHOD_STANDARD = "standard";
+inline constexpr std::array<std::string_view, 2> HEAT_LOSS_METHODS{METHOD_SIMPLIFIED,
+                                                                   METHOD_STANDARD};
+// What the pages and documents call them, in the order of HEAT_LOSS_METHODS.
+inline constexpr std::array<std::string_view, 2> HEAT_LOSS_METHOD_LABELS{
+    "Упрощённая", "IEEE 515 / IEC 60079-30-2"};
+
+// The label of a method name; the simplified one's for anything else.
+std::string_view heat_loss_method_label(std::string_view method);
+
+// An outdoor design wind commonly taken for trace heating, m/s; 0 means still air (indoors).
+inline constexpr double DEFAULT_WIND_SPEED = 10.0;
+
+struct Cladding {
+    std::string_view name;
+    double emissivity; // total hemispherical emittance of the outer surface
+};
+// The weather barrier over the insulation and the emittance of its weathered surface. The
+// figures are the usual handbook values for the surface class (commercial aluminium sheet about
+// 0.1, galvanised steel sheet after weathering about 0.3, paints and plastics about 0.9); without
+// a cladding the outer surface is the insulation's own facing or mastic, or the pipe steel of a
+// bare pipe, both close to 0.9.
+inline constexpr std::array<Cladding, 4> CLADDINGS{{
+    {"Оцинкованная сталь", 0.3},
+    {"Алюминий", 0.1},
+    {"Окрашенный металл / пластик", 0.9},
+    {"Без покрытия", 0.9},
+}};
+inline constexpr std::array<std::string_view, 4> CLADDING_NAMES{
+    CLADDINGS[0].name, CLADDINGS[1].name, CLADDINGS[2].name, CLADDINGS[3].name};
+
+// The emittance of a cladding name as the list shows it; the highest of the list (the most
+// heat lost by radiation) for a name that is not in it.
+double cladding_emissivity(std::string_view cladding);
+
+// Conductivity of an insulation class against its mean temperature, k(T) = k25 + slope × (T −
+// 25 °C), where k25 is the conductivity the engineer entered for the product (the figure
+// catalogues declare, at 25 °C). The slopes are those of the linear design formulae
+// λ = a + b·t_m for these material classes in the Russian code for thermal insulation of
+// equipment and pipelines (СП 61.13330.2012, its table of insulation materials): mineral wool
+// mats and sections b ≈ 0.0002, glass-fibre mats b ≈ 0.00025, polyurethane foam b ≈ 0.00015
+// W/(m·K²). The range is where the class is used and the formula holds; outside it the
+// calculation refuses rather than extrapolates.
+struct ConductivityCurve {
+    std::string_view material;
+    double slope; // W/(m·K) per K of mean temperature
+    double t_min; // °C
+    double t_max; // °C
+};
+inline constexpr double CURVE_REFERENCE_T = 25.0;
+inline constexpr std::array<ConductivityCurve, 4> CONDUCTIVITY_CURVES{{
+    {"Минеральная вата", 0.0002, -180.0, 600.0},
+    {"Пенополиуретан", 0.00015, -180.0, 130.0},
+    {"Маты из стекловолокна", 0.00025, -60.0, 180.0},
+    {"URSA M-25", 0.00025, -60.0, 180.0},
+}};
+
+// The curve of a material as the list shows it; nothing for "Другое" or any other name, whose
+// entered conductivity is taken as constant.
+const ConductivityCurve* conductivity_curve(std::string_view material);
+
+// ---------------------------------------------------------------------------------------------
 // Input defaults (fields named after the input widgets)
 // ---------------------------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@ namespace fervandix::linelist {
 
 namespace {
 
-constexpr std::array<FieldInfo, 24> FIELDS{{
+constexpr std::array<FieldInfo, 27> FIELDS{{
     {ListField::Name, "name", "Наименование", Dimension::None, 1.0},
     {ListField::Diameter, "diameter_mm", "Диаметр, мм", Dimension::Length, 1.0},
     {ListField::Length, "length_mm", "Длина, мм", Dimension::Length, 1.0},
@@ -45,6 +45,10 @@ constexpr std::array<FieldInfo, 24> FIELDS{{
     {ListField::Supports, "supports", "Опоры, шт.", Dimension::Count, 1.0},
     {ListField::Flanges, "flanges", "Фланцы, шт.", Dimension::Count, 1.0},
     {ListField::Drains, "drains", "Спускники, шт.", Dimension::Count, 1.0},
+    {ListField::HeatLossMethod, "heat_loss_method", "Методика расчёта теплопотерь", Dimension::None,
+     1.0},
+    {ListField::WindSpeed, "wind_speed_m_s", "Скорость ветра, м/с", Dimension::None, 1.0},
+    {ListField::Cladding, "cladding", "Покрытие изоляции", Dimension::None, 1.0},
 }};
 
 // Other names engineers give these columns, besides the label. Compared by key().
@@ -101,6 +105,12 @@ constexpr Alias ALIASES[] = {
     {ListField::TExposureMax, "Максимальная температура воздействия"},
     {ListField::TMinOn, "Температура включения"},
     {ListField::Jacket, "Оболочка кабеля"},
+    {ListField::HeatLossMethod, "Методика"},
+    {ListField::HeatLossMethod, "Методика расчёта"},
+    {ListField::WindSpeed, "Скорость ветра"},
+    {ListField::WindSpeed, "Ветер"},
+    {ListField::Cladding, "Покрытие"},
+    {ListField::Cladding, "Покровный слой"},
     {ListField::SafetyFactor, "Запас"},
     {ListField::Strands, "Количество нитей"},
     {ListField::Strands, "Число нитей"},

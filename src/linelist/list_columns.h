@@ -42,6 +42,9 @@ enum class ListField {
     Supports,
     Flanges,
     Drains,
+    HeatLossMethod,
+    WindSpeed,
+    Cladding,
 };
 
 // What a field's numbers measure, so that the header's unit can scale them.

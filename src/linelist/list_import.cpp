@@ -223,6 +223,15 @@ class RowReader {
                     return true;
                 }
             }
+            // A list written by hand names the method as the page shows it.
+            if (f.key == "heat_loss_method") {
+                for (std::size_t i = 0; i < config::HEAT_LOSS_METHOD_LABELS.size(); ++i) {
+                    if (text::equal_folded(config::HEAT_LOSS_METHOD_LABELS[i], text)) {
+                        set(seg, f, std::string(config::HEAT_LOSS_METHODS[i]));
+                        return true;
+                    }
+                }
+            }
             problem(&column, "«" + text + "» нет в списке: " + choice_list(f));
             return false;
         }

@@ -91,9 +91,11 @@ std::string format_value(const Item& item) {
             number = numfmt::fixed_grouped(v, 2);
         } else if (one_of(item.key, {"length_total", "length"})) {
             number = numfmt::shortest(v);
-        } else if (one_of(item.key, {"lambda", "start_current"})) {
+        } else if (one_of(item.key, {"lambda", "start_current", "r_ins", "r_out"})) {
             // Corrected conductivities and currents per metre are small: two decimals hide them.
             number = numfmt::fixed(v, 4);
+        } else if (item.key == "slope") {
+            number = numfmt::shortest(v);
         } else if (const auto decimals = field_decimals(item.key)) {
             number = numfmt::fixed(v, *decimals);
         } else {

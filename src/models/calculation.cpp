@@ -104,6 +104,15 @@ double effective_lambda(const Segment& seg) {
 namespace {
 
 Shell shell_of(const Segment& seg) {
+    if (uses_standard_method(seg)) {
+        Shell shell;
+        shell.standard = true;
+        shell.standard_loss = standard_loss(seg);
+        shell.lambda = shell.standard_loss.k;
+        shell.dT = shell.standard_loss.dT;
+        shell.conducts = shell.standard_loss.q_per_m > 0.0;
+        return shell;
+    }
     const double D = seg.diameter_mm / 1000.0;
     const double delta = seg.ins_thick_mm / 1000.0;
     Shell shell;
@@ -129,6 +138,9 @@ double heat_loss_w(const Segment& seg, const Shell& shell, [[maybe_unused]] Tria
     }
     if (L <= 0.0 || !shell.conducts) {
         return 0.0;
+    }
+    if (shell.standard) {
+        return L * shell.standard_loss.q_per_m * std::max(0.0, seg.safety_factor);
     }
     return (L * 2.0 * std::numbers::pi * shell.lambda * shell.dT / shell.log_ratio) *
            std::max(0.0, seg.safety_factor);
@@ -507,7 +519,7 @@ CalcResult prepare_error_result(const Segment& seg, [[maybe_unused]] trace::Trac
     out.breaker_current = 0.0;
     out.breaker_nominal = 0;
     out.cabinet_power = 0.0;
-    out.opt_note = "Не удалось подобрать решение";
+    out.opt_note = with_above_bare_warning(seg, "Не удалось подобрать решение");
     out.seg_used = seg;
     out.metrics = std::move(metrics);
     if constexpr (Traced) {
@@ -548,7 +560,7 @@ CalcResult prepare_result(const Segment& seg, const AttemptResult& result,
     out.breaker_current = breaker_amp;
     out.breaker_nominal = breaker_amp > 0.0 ? pick_breaker_nominal(breaker_amp) : 0;
     out.cabinet_power = calculate_cabinet_power(metrics.thr, length_total);
-    out.opt_note = _optimisation_note(result.note);
+    out.opt_note = with_above_bare_warning(seg, _optimisation_note(result.note));
     out.seg_used = result.seg_section;
     out.metrics = metrics;
 
@@ -706,11 +718,29 @@ AttemptResult attempt_split(Segment seg, std::string note, Selector selector,
 
 // ----- Driver and result ------------------------------------------------------------------
 
-std::optional<std::string_view> refusal_reason(const Segment& seg) {
+std::optional<std::string> refusal_reason(const Segment& seg) {
+    if (uses_standard_method(seg)) {
+        // A bare pipe is the outside film alone; only conductivity data out of range is refused.
+        std::string reason = standard_loss(seg).refusal;
+        if (!reason.empty()) {
+            return reason;
+        }
+        return std::nullopt;
+    }
     if (!(seg.ins_thick_mm > 0.0)) {
-        return NO_INSULATION_NOTE;
+        return std::string(NO_INSULATION_NOTE);
     }
     return std::nullopt;
+}
+
+std::string with_above_bare_warning(const Segment& seg, std::string note) {
+    if (uses_standard_method(seg) || !simplified_above_bare(seg)) {
+        return note;
+    }
+    if (note == "—") {
+        return std::string(ABOVE_BARE_WARNING);
+    }
+    return note + ", " + std::string(ABOVE_BARE_WARNING);
 }
 
 CalcResult perform_calculation(const Segment& seg) {

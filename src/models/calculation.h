@@ -60,16 +60,21 @@ models::AttemptResult attempt_split(models::Segment seg, std::string note,
 
 // ----- Driver and result ------------------------------------------------------------------
 
-// The note of a segment whose calculation is refused because it has no insulation: the heat loss
-// formula describes a shell of insulation, and without one it gives 0 W where a bare pipe loses
-// the most heat.
+// The note of a segment whose calculation is refused because it has no insulation: the simplified
+// heat loss formula describes a shell of insulation, and without one it gives 0 W where a bare
+// pipe loses the most heat. The standard method has an outside film and calculates bare pipes.
 inline constexpr std::string_view NO_INSULATION_NOTE =
-    "Без теплоизоляции теплопотери по этой методике не рассчитываются";
+    "Без теплоизоляции теплопотери по этой методике не рассчитываются; неизолированную трубу "
+    "рассчитывает методика IEEE 515 / IEC 60079-30-2";
 
-// Why `seg` is not calculated at all, or nothing when it is: a segment without insulation
-// (thickness not above zero). Such a segment gets a result without a solution whose note is the
-// reason.
-std::optional<std::string_view> refusal_reason(const models::Segment& seg);
+// Why `seg` is not calculated at all, or nothing when it is: under the simplified method a
+// segment without insulation (thickness not above zero), under the standard method a mean
+// insulation temperature outside its material's conductivity data. Such a segment gets a result
+// without a solution whose note is the reason.
+std::optional<std::string> refusal_reason(const models::Segment& seg);
+
+// `note` with the warning that the simplified loss is above the bare pipe's, when it is.
+std::string with_above_bare_warning(const models::Segment& seg, std::string note);
 
 // The one entry point: base attempt, then strand, spiral and forced-exposure alternatives.
 models::CalcResult perform_calculation(const models::Segment& seg);

@@ -3,6 +3,7 @@
 #include "config/constants.h"
 #include "models/calc_trace.h"
 #include "models/data_models.h"
+#include "models/heat_transfer.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +47,10 @@ struct Shell {
     double log_ratio{};
     bool conducts{}; // positive diameter, thickness and conductivity, outer/inner ratio above 1
     LambdaWhy lambda_why{};
+    // The standard method: the loss per metre worked out once for the segment; `conducts` then
+    // says that it is positive.
+    bool standard{};
+    StandardLoss standard_loss;
 };
 
 // What a traced trial section keeps of its own working; untraced trials never fill it.

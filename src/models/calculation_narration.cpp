@@ -53,8 +53,85 @@ std::string variant_label(std::string_view note) {
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view R_UNIT = "м·°C/Вт";
+constexpr std::string_view H_UNIT = "Вт/(м²·°C)";
+
+void describe_standard_lambda(TraceSink& sink, const Segment& seg, const Shell& shell) {
+    const StandardLoss& s = shell.standard_loss;
+    const config::ConductivityCurve* curve = config::conductivity_curve(seg.ins_material);
+    std::string sentence = "Методика IEEE 515 / IEC 60079-30-2. ";
+    if (s.bare) {
+        sentence += "Труба без изоляции: сопротивление изоляции равно нулю, теплопотери "
+                    "определяет наружная теплоотдача.";
+    } else if (curve != nullptr) {
+        sentence += "Теплопроводность изоляции «{ins_material}» при средней температуре изоляции "
+                    "{t_mean}: λ = {ins_lambda} + {slope} × ({t_mean} − 25) = {lambda}.";
+    } else {
+        sentence += "Теплопроводность изоляции «{ins_material}» постоянна: λ = {lambda} (для "
+                    "этого материала зависимость от температуры не задана); средняя температура "
+                    "изоляции {t_mean}.";
+    }
+    std::vector<Item> values{text("method", std::string(config::METHOD_STANDARD)),
+                             text("ins_material", seg.ins_material),
+                             real("ins_lambda", seg.ins_lambda, LAMBDA_UNIT),
+                             real("t_mean", s.t_mean, DEG)};
+    if (curve != nullptr) {
+        values.push_back(real("slope", curve->slope, "Вт/(м·°C²)"));
+    }
+    values.push_back(real("lambda", shell.lambda, LAMBDA_UNIT));
+    sink.add(Step::Lambda, std::move(sentence), std::move(values));
+}
+
+void describe_standard_heat_loss(TraceSink& sink, const Segment& seg, const Shell& shell,
+                                 const Metrics& m, const TrialDetail& d) {
+    const StandardLoss& s = shell.standard_loss;
+    std::string sentence;
+    if (s.bare) {
+        sentence = "Сопротивление изоляции R_из = 0 (трубы без изоляции). ";
+    } else {
+        sentence = "Сопротивление изоляции R_из = ln({d_outer_mm} / {diameter_mm}) / (2π × "
+                   "{lambda}) = {r_ins}. ";
+    }
+    sentence += "Наружная теплоотдача поверхности диаметром {d_outer_mm} при ветре "
+                "{wind_speed_m_s} м/с, покрытие «{cladding}» (ε = {emissivity}): конвекцией "
+                "{h_conv}, излучением {h_rad}, всего {h_o}; R_нар = 1 / (π × D × α) = {r_out}. "
+                "Температура поверхности {t_surface} найдена последовательными приближениями "
+                "(итераций: {iterations}, точность 0.01 °C). Внутренняя теплоотдача и стенка трубы "
+                "не учитываются (в запас). "
+                "q = ΔT / (R_из + R_нар) = {dT} / ({r_ins} + {r_out}) = {q_per_m} на метр до "
+                "коэффициента запаса; с коэффициентом k = {safety_factor}: {q_lin}; при L = "
+                "{length_m} Q = {q}.";
+    if (!(d.L > 0.0)) {
+        sentence += " Длина участка не больше нуля, теплопотерь нет.";
+    } else if (shell.dT == 0.0) {
+        sentence += " Требуемая температура не выше минимальной температуры среды: обогрев не "
+                    "нужен.";
+    }
+    sink.add(Step::HeatLoss, std::move(sentence),
+             {real("length_m", d.L, M), real("diameter_mm", seg.diameter_mm, MM),
+              real("d_outer_mm", s.d_outer_m * 1000.0, MM),
+              real("lambda", shell.lambda, LAMBDA_UNIT), real("r_ins", s.r_ins, R_UNIT),
+              real("wind_speed_m_s", seg.wind_speed_m_s), text("cladding", seg.cladding),
+              real("emissivity", config::cladding_emissivity(seg.cladding)),
+              real("h_conv", s.film.h_conv, H_UNIT), real("h_rad", s.film.h_rad, H_UNIT),
+              real("h_o", s.film.h(), H_UNIT), real("r_out", s.r_out, R_UNIT),
+              real("t_surface", s.t_surface, DEG), whole("iterations", s.iterations),
+              real("dT", shell.dT, DEG), real("q_per_m", s.q_per_m, WPM),
+              real("safety_factor", seg.safety_factor), real("q_lin", m.q_lin, WPM),
+              real("q", m.q, W)});
+}
+
+} // namespace
+
 void describe_lambda(TraceSink& sink, const Segment& seg, const Shell& shell) {
-    std::string sentence = "Теплопроводность изоляции «{ins_material}»: ";
+    if (shell.standard) {
+        describe_standard_lambda(sink, seg, shell);
+        return;
+    }
+    std::string sentence = "Методика упрощённая (теплопроводность слоя изоляции без наружной "
+                           "теплоотдачи). Теплопроводность изоляции «{ins_material}»: ";
     switch (shell.lambda_why) {
     case LambdaWhy::Cool:
         sentence += "λ = {lambda} без поправки — требуемая температура {t_req} не выше 25 °C.";
@@ -69,7 +146,8 @@ void describe_lambda(TraceSink& sink, const Segment& seg, const Shell& shell) {
         break;
     }
     sink.add(Step::Lambda, std::move(sentence),
-             {text("ins_material", seg.ins_material),
+             {text("method", std::string(config::METHOD_SIMPLIFIED)),
+              text("ins_material", seg.ins_material),
               real("ins_lambda", seg.ins_lambda, LAMBDA_UNIT), real("t_req", seg.t_req, DEG),
               real("t_env_max", seg.t_env_max, DEG),
               text("corrected", shell.lambda_why == LambdaWhy::Corrected ? "yes" : "no"),
@@ -78,6 +156,10 @@ void describe_lambda(TraceSink& sink, const Segment& seg, const Shell& shell) {
 
 void describe_heat_loss(TraceSink& sink, const Segment& seg, const Shell& shell, const Metrics& m,
                         const TrialDetail& d) {
+    if (shell.standard) {
+        describe_standard_heat_loss(sink, seg, shell, m, d);
+        return;
+    }
     std::string sentence = "Теплопотери участка Q = L × 2π × λ × ΔT / ln((D + 2δ) / D) × k, где "
                            "L = {length_m}, D = {diameter_mm}, δ = {ins_thick_mm}, λ = {lambda}, "
                            "ΔT = max(0, {t_req} − ({t_env_min})) = {dT}, k = {safety_factor}: "
@@ -402,6 +484,13 @@ void describe_failure(TraceSink& sink, const CalcResult& out) {
 }
 
 void describe_refusal(TraceSink& sink, const Segment& seg, const CalcResult& out) {
+    if (uses_standard_method(seg)) {
+        sink.add(Step::Failure,
+                 "Расчёт не выполняется: теплопроводность изоляции известна только в диапазоне "
+                 "температур её материала. {opt_note}.",
+                 {text("cable_mark", out.cable_mark), text("opt_note", out.opt_note)});
+        return;
+    }
     sink.add(Step::Failure,
              "Расчёт не выполняется: толщина изоляции {ins_thick_mm}. Формула теплопотерь "
              "описывает слой изоляции, без него она дала бы 0 Вт, а голая труба теряет больше "

@@ -40,6 +40,9 @@ Segment Segment::with(const SegmentChanges& changes) const {
     replace(seg.supports, changes.supports);
     replace(seg.flanges, changes.flanges);
     replace(seg.drains, changes.drains);
+    replace(seg.heat_loss_method, changes.heat_loss_method);
+    replace(seg.wind_speed_m_s, changes.wind_speed_m_s);
+    replace(seg.cladding, changes.cladding);
     return seg;
 }
 
@@ -70,6 +73,9 @@ Segment default_segment(std::string name) {
     seg.supports = 0.0;
     seg.flanges = 0.0;
     seg.drains = 0.0;
+    seg.heat_loss_method = std::string(config::METHOD_SIMPLIFIED);
+    seg.wind_speed_m_s = config::DEFAULT_WIND_SPEED;
+    seg.cladding = std::string(config::CLADDINGS.front().name);
     return seg;
 }
 

@@ -41,6 +41,11 @@ struct Segment {
     double supports{};
     double flanges{};
     double drains{};
+    // How the heat loss is worked out and what only the standard method reads. A record built
+    // without them (and a project saved before they existed) keeps the simplified method.
+    std::string heat_loss_method{"simplified"}; // "simplified" or "standard"
+    double wind_speed_m_s{10.0};                // m/s; 0 = still air
+    std::string cladding{"Оцинкованная сталь"}; // one of CLADDINGS
 
     // A copy equal to this segment except for the fields set in `changes`.
     Segment with(const SegmentChanges& changes) const;
@@ -75,6 +80,9 @@ struct SegmentChanges {
     std::optional<double> supports{};
     std::optional<double> flanges{};
     std::optional<double> drains{};
+    std::optional<std::string> heat_loss_method{};
+    std::optional<double> wind_speed_m_s{};
+    std::optional<std::string> cladding{};
 };
 
 // The segment a fresh set of input pages describes: DEFAULT_VALUES, the first material with its

@@ -43,10 +43,15 @@ template <class R> struct InputField {
     double step = 0.0;
     RoofScope scope = RoofScope::Both;
     std::span<const std::string_view> choices = {};
+    // Added after projects were first saved: a file may leave it out (it then takes the start
+    // value), and a project writes it only when it differs from that, so files of segments that
+    // do not use it stay as they were.
+    bool optional = false;
 };
 
-// The 23 fields of a pipe segment, in record order. Start values: default_segment().
-inline constexpr std::array<InputField<Segment>, 23> PIPE_FIELDS{{
+// The 26 fields of a pipe segment, in record order. Start values: default_segment(). The last
+// three are optional in a project file: a file without them keeps the simplified method.
+inline constexpr std::array<InputField<Segment>, 26> PIPE_FIELDS{{
     {"name", FieldKind::Text, &Segment::name},
     {"diameter_mm", FieldKind::Real, &Segment::diameter_mm, 5.0, 3000.0, 1, 5.0},
     {"length_mm", FieldKind::Real, &Segment::length_mm, 1.0, 50000000.0, 0, 100.0},
@@ -72,6 +77,20 @@ inline constexpr std::array<InputField<Segment>, 23> PIPE_FIELDS{{
     {"supports", FieldKind::Whole, &Segment::supports, 0.0, 100000.0, 0, 1.0},
     {"flanges", FieldKind::Whole, &Segment::flanges, 0.0, 100000.0, 0, 1.0},
     {"drains", FieldKind::Whole, &Segment::drains, 0.0, 100000.0, 0, 1.0},
+    {"heat_loss_method", FieldKind::Choice, &Segment::heat_loss_method, 0, 0, 0, 0, RoofScope::Both,
+     config::HEAT_LOSS_METHODS, true},
+    {"wind_speed_m_s",
+     FieldKind::Real,
+     &Segment::wind_speed_m_s,
+     0.0,
+     40.0,
+     1,
+     1.0,
+     RoofScope::Both,
+     {},
+     true},
+    {"cladding", FieldKind::Choice, &Segment::cladding, 0, 0, 0, 0, RoofScope::Both,
+     config::CLADDING_NAMES, true},
 }};
 
 // The fields of a roof or drainage segment that are entered. `diameter_mm` is not among them:

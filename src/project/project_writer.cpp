@@ -19,13 +19,17 @@ using models::InputField;
 // One record as an object of its input fields, in the order of the field table (the record's
 // own order).
 template <class R, std::size_t N>
-Json record_json(const R& rec, const std::array<InputField<R>, N>& fields, Counts counts) {
+Json record_json(const R& rec, const std::array<InputField<R>, N>& fields, Counts counts,
+                 const R& start) {
     Json obj = Json::object();
     for (const InputField<R>& f : fields) {
         std::visit(
             [&](auto ptr) {
                 using T = std::remove_cvref_t<decltype(rec.*ptr)>;
                 const T& v = rec.*ptr;
+                if (f.optional && v == start.*ptr) {
+                    return;
+                }
                 if constexpr (std::is_same_v<T, double>) {
                     // Counts held as reals read back from integers; anything else stays a real
                     // so that the reader's range check has the last word.
@@ -45,10 +49,11 @@ Json record_json(const R& rec, const std::array<InputField<R>, N>& fields, Count
 }
 
 template <class R, std::size_t N>
-Json list_json(const std::vector<R>& records, const std::array<InputField<R>, N>& fields) {
+Json list_json(const std::vector<R>& records, const std::array<InputField<R>, N>& fields,
+               const R& start) {
     Json list = Json::array();
     for (const R& rec : records) {
-        list.push_back(record_json(rec, fields, Counts::AsIntegers));
+        list.push_back(record_json(rec, fields, Counts::AsIntegers, start));
     }
     return list;
 }
@@ -56,15 +61,16 @@ Json list_json(const std::vector<R>& records, const std::array<InputField<R>, N>
 } // namespace
 
 Json pipe_json(const models::Segment& segment, Counts counts) {
-    return record_json(segment, models::PIPE_FIELDS, counts);
+    return record_json(segment, models::PIPE_FIELDS, counts, models::default_segment());
 }
 
 std::string project_to_text(const Project& project) {
     Json doc = Json::object();
     doc["format"] = std::string(FORMAT_NAME);
     doc["version"] = FORMAT_VERSION;
-    doc["pipes"] = list_json(project.pipes, models::PIPE_FIELDS);
-    doc["roofs"] = list_json(project.roofs, models::ROOF_FIELDS);
+    doc["pipes"] = list_json(project.pipes, models::PIPE_FIELDS, models::default_segment());
+    // No roof field is optional; the start record is only there for the signature.
+    doc["roofs"] = list_json(project.roofs, models::ROOF_FIELDS, models::default_roof(false));
     return write_json(doc, 2) + "\n";
 }
 

@@ -103,7 +103,7 @@ Table pairs_table(const std::vector<std::pair<QString, QString>>& items) {
 }
 
 std::vector<std::pair<QString, QString>> pipe_inputs(const Segment& seg) {
-    return {
+    std::vector<std::pair<QString, QString>> rows{
         {QStringLiteral("Диаметр трубы, мм"), entered(seg.diameter_mm, "diameter_mm")},
         {QStringLiteral("Длина участка, мм"), entered(seg.length_mm, "length_mm")},
         {QStringLiteral("Толщина стенки, мм"), entered(seg.wall_mm, "wall_mm")},
@@ -131,7 +131,16 @@ std::vector<std::pair<QString, QString>> pipe_inputs(const Segment& seg) {
         {QStringLiteral("Количество опор, шт."), entered(seg.supports, "supports")},
         {QStringLiteral("Количество фланцев, шт."), entered(seg.flanges, "flanges")},
         {QStringLiteral("Количество дренажей, шт."), entered(seg.drains, "drains")},
+        {QStringLiteral("Методика расчёта теплопотерь"),
+         qs(std::string(config::heat_loss_method_label(seg.heat_loss_method)))},
     };
+    // What only the standard method reads is shown only where it gave the figure.
+    if (seg.heat_loss_method == config::METHOD_STANDARD) {
+        rows.emplace_back(QStringLiteral("Скорость ветра, м/с"),
+                          entered(seg.wind_speed_m_s, "wind_speed_m_s"));
+        rows.emplace_back(QStringLiteral("Покрытие изоляции"), qs(seg.cladding));
+    }
+    return rows;
 }
 
 QString temperature(double value, std::string_view key) {

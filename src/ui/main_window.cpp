@@ -4,6 +4,7 @@
 #include "exporters/docx_exporter.h"
 #include "exporters/excel_exporter.h"
 #include "models/calculation.h"
+#include "models/heat_transfer.h"
 #include "project/project_reader.h"
 #include "ui/line_list_commands.h"
 #include "ui/pages.h"
@@ -559,7 +560,8 @@ void MainWindow::show_segment_result(const models::Segment& seg) {
     _btn_chart->setEnabled(true);
 
     auto whole = [](double value) { return QString::number(static_cast<long long>(value)); };
-    const PanelDetails all = {
+    const bool standard = calculation::uses_standard_method(seg);
+    PanelDetails all = {
         {QStringLiteral("Наименование:"), qs(seg.name)},
         {QStringLiteral("Диаметр трубы, мм:"), fixed(seg.diameter_mm, 1)},
         {QStringLiteral("Длина участка, мм:"), fixed(seg.length_mm, 0)},
@@ -567,6 +569,14 @@ void MainWindow::show_segment_result(const models::Segment& seg) {
         {QStringLiteral("Материал изоляции:"), qs(seg.ins_material)},
         {QStringLiteral("Толщина изоляции, мм:"), fixed(seg.ins_thick_mm, 1)},
         {QStringLiteral("λ изоляции, Вт/(м·°C):"), fixed(seg.ins_lambda, 3)},
+        {QStringLiteral("Методика расчёта теплопотерь:"),
+         qs(std::string(config::heat_loss_method_label(seg.heat_loss_method)))},
+        // Still air is a value of its own here, not an empty one to leave out.
+        {QStringLiteral("Скорость ветра, м/с:"), !standard ? QString()
+                                                 : seg.wind_speed_m_s == 0.0
+                                                     ? QStringLiteral("0 (неподвижный воздух)")
+                                                     : fixed(seg.wind_speed_m_s, 1)},
+        {QStringLiteral("Покрытие изоляции:"), standard ? qs(seg.cladding) : QString()},
         {QStringLiteral("Требуемая температура, °C:"), fixed(seg.t_req, 1)},
         {QStringLiteral("Макс. температура продукта, °C:"), fixed(seg.t_prod_max, 1)},
         {QStringLiteral("Температура среды (мин/макс), °C:"),

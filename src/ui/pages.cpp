@@ -105,9 +105,38 @@ void SizesPage::_setup_ui() {
     add_field_row(insulation, 2, QStringLiteral("Коэффициент теплопроводности, Вт/м·°C:"),
                   ins_lambda);
 
+    QGridLayout* method = add_group(this, main, QStringLiteral("Теплопотери"));
+    heat_loss_method = new QComboBox(this);
+    for (std::size_t i = 0; i < config::HEAT_LOSS_METHODS.size(); ++i) {
+        heat_loss_method->addItem(qstr(config::HEAT_LOSS_METHOD_LABELS[i]),
+                                  qstr(config::HEAT_LOSS_METHODS[i]));
+    }
+    heat_loss_method->setMinimumWidth(L_STROKI);
+    heat_loss_method->setToolTip(
+        QStringLiteral("Упрощённая — теплопроводность слоя изоляции без наружной теплоотдачи.\n"
+                       "IEEE 515 / IEC 60079-30-2 — изоляция и наружная теплоотдача (ветер, "
+                       "излучение) последовательно;\nрассчитывает и неизолированную трубу "
+                       "(толщина 0)."));
+    add_field_row(method, 0, QStringLiteral("Методика расчёта теплопотерь:"), heat_loss_method);
+    wind_speed = make_double_spin(pipe_field("wind_speed_m_s"), start.wind_speed_m_s, this);
+    wind_speed->setToolTip(QStringLiteral("0 — неподвижный воздух (в помещении)"));
+    add_field_row(method, 1, QStringLiteral("Скорость ветра, м/с:"), wind_speed);
+    cladding = make_combo(pipe_field("cladding").choices, this);
+    add_field_row(method, 2, QStringLiteral("Покрытие изоляции:"), cladding);
+    connect(heat_loss_method, &QComboBox::currentIndexChanged, this,
+            &SizesPage::_on_method_changed);
+    _on_method_changed();
+
     btn_clear = add_clear_button(this, main);
-    chain_tab_order(
-        {name, diameter_mm, length_mm, wall_mm, ins_material, ins_thick_mm, ins_lambda, btn_clear});
+    chain_tab_order({name, diameter_mm, length_mm, wall_mm, ins_material, ins_thick_mm, ins_lambda,
+                     heat_loss_method, wind_speed, cladding, btn_clear});
+}
+
+void SizesPage::_on_method_changed() {
+    const bool standard =
+        heat_loss_method->currentData().toString() == qstr(config::METHOD_STANDARD);
+    wind_speed->setEnabled(standard);
+    cladding->setEnabled(standard);
 }
 
 void SizesPage::enable_edit_mode(int index) {
@@ -135,6 +164,10 @@ void SizesPage::load_data(const models::Segment& segment) {
     select_text(ins_material, QString::fromStdString(segment.ins_material));
     ins_thick_mm->setValue(segment.ins_thick_mm);
     ins_lambda->setValue(segment.ins_lambda);
+    const int method = heat_loss_method->findData(QString::fromStdString(segment.heat_loss_method));
+    heat_loss_method->setCurrentIndex(method >= 0 ? method : 0);
+    wind_speed->setValue(segment.wind_speed_m_s);
+    select_text(cladding, QString::fromStdString(segment.cladding));
 }
 
 models::SegmentChanges SizesPage::get_data() const {
@@ -146,6 +179,9 @@ models::SegmentChanges SizesPage::get_data() const {
     data.ins_material = ins_material->currentText().toStdString();
     data.ins_thick_mm = ins_thick_mm->value();
     data.ins_lambda = ins_lambda->value();
+    data.heat_loss_method = heat_loss_method->currentData().toString().toStdString();
+    data.wind_speed_m_s = wind_speed->value();
+    data.cladding = cladding->currentText().toStdString();
     return data;
 }
 

@@ -33,7 +33,8 @@ class SizesPage : public QWidget {
     // thickness, and last the stored conductivity, which wins over the proposal.
     void load_data(const models::Segment& segment);
     void update_segment(models::Segment& segment) const;
-    // name (trimmed), diameter_mm, length_mm, wall_mm, ins_material, ins_thick_mm, ins_lambda.
+    // name (trimmed), diameter_mm, length_mm, wall_mm, ins_material, ins_thick_mm, ins_lambda,
+    // heat_loss_method, wind_speed_m_s, cladding.
     models::SegmentChanges get_data() const;
     // No field holding a text it refuses, length, diameter and wall thickness above zero, and a
     // wall of less than half the diameter.
@@ -56,11 +57,17 @@ class SizesPage : public QWidget {
     QComboBox* ins_material = nullptr;
     NumberField* ins_thick_mm = nullptr;
     NumberField* ins_lambda = nullptr;
+    // The heat-loss method (items show the labels, their data is the method's name) and what
+    // only the standard method reads; those two are enabled under it alone.
+    QComboBox* heat_loss_method = nullptr;
+    NumberField* wind_speed = nullptr;
+    QComboBox* cladding = nullptr;
     QPushButton* btn_clear = nullptr; // connected to reset() by the window
 
   private:
     void _setup_ui();
     void _on_material_changed(const QString& text);
+    void _on_method_changed();
 };
 
 // Product and ambient temperatures.

@@ -932,7 +932,8 @@ void add_uninsulated(Workspace& w, const QString& name) {
 }
 
 const QString NO_INSULATION =
-    QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются");
+    QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются; "
+                   "неизолированную трубу рассчитывает методика IEEE 515 / IEC 60079-30-2");
 
 } // namespace
 
@@ -1000,7 +1001,8 @@ void TestMainWindow::all_segment_exports_name_the_left_out() {
     QCOMPARE(boxes.titles().section('|', 1), QString("Успех"));
     const QString left_out = with_bare ? "\n\nНе вошли участки без решения:\n«Голая» — без "
                                          "теплоизоляции теплопотери по этой методике не "
-                                         "рассчитываются"
+                                         "рассчитываются; неизолированную трубу "
+                                         "рассчитывает методика IEEE 515 / IEC 60079-30-2"
                                        : QString();
     QCOMPARE(boxes.last_box().text, saved + file + left_out);
     QVERIFY(QFile::exists(file));

@@ -44,6 +44,7 @@ class TestCli : public QObject {
     void help_lists_the_steps();
     void uninsulated_pipe_is_a_result_without_solution();
     void consistency_warnings_come_beside_results();
+    void standard_method_in_a_project();
     void imports_line_lists_data();
     void imports_line_lists();
 };
@@ -549,7 +550,8 @@ void TestCli::uninsulated_pipe_is_a_result_without_solution() {
         QCOMPARE(bare["sections"].get<int>(), 0);
         QCOMPARE(bare["length_total"].get<double>(), 0.0);
         QCOMPARE(qs(bare["opt_note"].get<std::string>()),
-                 QString("Без теплоизоляции теплопотери по этой методике не рассчитываются"));
+                 QString("Без теплоизоляции теплопотери по этой методике не рассчитываются; "
+                         "неизолированную трубу рассчитывает методика IEEE 515 / IEC 60079-30-2"));
         if (args.contains("--explain")) {
             QCOMPARE(bare["trace"].size(), std::size_t{1});
             QCOMPARE(qs(bare["trace"][0]["step"].get<std::string>()), QString("failure"));
@@ -581,6 +583,48 @@ void TestCli::consistency_warnings_come_beside_results() {
     QCOMPARE(qlist(exported.errors), QStringList());
     QCOMPARE(qlist(exported.warnings), qlist(results.warnings));
     QCOMPARE(exported.files.size(), std::size_t{1});
+}
+
+// A project naming the standard method: the bare 100 mm steam pipe in still room air of the
+// chapter 9 worked example in Incropera et al., Fundamentals of Heat and Mass Transfer (165 °C
+// surface, 23 °C air and walls, ε = 0.85: 766 W/m). The cladding list has ε = 0.9 for a bare
+// surface, a few per cent more radiation; without a safety factor the loss per metre is the
+// film's.
+void TestCli::standard_method_in_a_project() {
+    const std::string project = R"({"pipes": [
+        {"name": "Паропровод", "diameter_mm": 100, "wall_mm": 4, "ins_thick_mm": 0,
+         "t_req": 165, "t_prod_max": 180, "t_env_min": 23, "t_env_max": 30,
+         "t_exposure_max": 200, "safety_factor": 1.0, "heat_loss_method": "standard",
+         "wind_speed_m_s": 0, "cladding": "Без покрытия"},
+        {"name": "Прежняя"}]})";
+    const RunOutput plain = run_cli({"calc", "-"}, project);
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(qs(plain.err), QString());
+    const auto out = nlohmann::json::parse(plain.out);
+    const double loss_lin = out["pipes"][0]["loss_lin"].get<double>();
+    QVERIFY2(loss_lin > 766.0 && loss_lin < 766.0 * 1.05, qPrintable(QString::number(loss_lin)));
+    QCOMPARE(qs(out["pipes"][0]["seg_used"]["heat_loss_method"].get<std::string>()),
+             QString("standard"));
+    // A segment that names no method keeps the simplified one and writes none of its fields.
+    QVERIFY(!out["pipes"][1]["seg_used"].contains("heat_loss_method"));
+    QCOMPARE(out["pipes"][1]["loss"].get<double>(), 478.1376107093527);
+
+    const RunOutput explained = run_cli({"calc", "--explain", "-"}, project);
+    QCOMPARE(explained.status, 0);
+    const auto traced = nlohmann::json::parse(explained.out);
+    const auto& trace = traced["pipes"][0]["trace"];
+    QCOMPARE(trace[0]["values"]["method"].get<std::string>(), std::string("standard"));
+    const auto& loss = trace[1]["values"];
+    QCOMPARE(trace[1]["step"].get<std::string>(), std::string("heat_loss"));
+    QCOMPARE(loss["r_ins"].get<double>(), 0.0);
+    QCOMPARE(loss["t_surface"].get<double>(), 165.0);
+    QCOMPARE(loss["iterations"].get<int>(), 1);
+    QCOMPARE(loss["h_o"].get<double>(), loss["h_conv"].get<double>() + loss["h_rad"].get<double>());
+    QCOMPARE(loss["q_lin"].get<double>(), loss_lin);
+    const std::string text = trace[1]["text"].get<std::string>();
+    for (const char* part : {"конвекцией", "излучением", "итераций: 1", "до коэффициента запаса"}) {
+        QVERIFY2(text.find(part) != std::string::npos, text.c_str());
+    }
 }
 
 void TestCli::help_lists_the_steps() {

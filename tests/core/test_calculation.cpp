@@ -562,7 +562,8 @@ void TestCalculation::uninsulated_pipe_is_refused() {
     expected.success = false;
     expected.cable_mark = "err";
     expected.formatted_cable = "—";
-    expected.opt_note = "Без теплоизоляции теплопотери по этой методике не рассчитываются";
+    expected.opt_note = "Без теплоизоляции теплопотери по этой методике не рассчитываются; "
+                        "неизолированную трубу рассчитывает методика IEEE 515 / IEC 60079-30-2";
     expected.seg_used = seg;
     expected.metrics.mark = "err";
     expected.metrics.thr = std::string("err");

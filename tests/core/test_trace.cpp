@@ -1,4 +1,5 @@
 #include "models/calculation.h"
+#include "models/heat_transfer.h"
 #include "models/roof_calculation.h"
 #include "models/safe_calculation.h"
 #include "utils/number_format.h"
@@ -99,6 +100,7 @@ class TestTrace : public QObject {
     void split_reports_the_decisive_counts();
     void failing_segment_names_a_reason_for_every_alternative();
     void uninsulated_pipe_says_why_it_is_not_calculated();
+    void standard_method_shows_each_step();
     void roof_trace_carries_the_result_data();
     void roof_trace_carries_the_result();
     void drainage_reports_every_run();
@@ -303,7 +305,44 @@ void TestTrace::uninsulated_pipe_says_why_it_is_not_calculated() {
     QCOMPARE(step.text_of("opt_note"), std::optional(r.opt_note));
     QCOMPARE(step.text_of("cable_mark"), std::optional<std::string>("err"));
     QVERIFY(qs(trace::render_text(step))
-                .endsWith("Без теплоизоляции теплопотери по этой методике не рассчитываются."));
+                .endsWith("Без теплоизоляции теплопотери по этой методике не рассчитываются; "
+                          "неизолированную трубу рассчитывает методика IEEE 515 / IEC "
+                          "60079-30-2."));
+}
+
+// The explanation of a standard-method loss carries the calculation's own figures: the
+// conductivity at the mean temperature, both resistances, the film split into convection and
+// radiation, the surface temperature with its iterations, q before and after the safety factor.
+void TestTrace::standard_method_shows_each_step() {
+    const Segment seg = defaults().with({.diameter_mm = 57.0,
+                                         .ins_thick_mm = 20.0,
+                                         .t_req = 60.0,
+                                         .heat_loss_method = "standard",
+                                         .wind_speed_m_s = 5.0});
+    trace::TraceSink sink;
+    const auto r = calculation::perform_calculation(seg, &sink);
+    check_well_formed(sink);
+    const auto s = calculation::standard_loss(seg);
+    const TraceStep& lambda = sink.steps().at(0);
+    QCOMPARE(lambda.text_of("method"), std::optional<std::string>("standard"));
+    QCOMPARE(lambda.number("t_mean"), std::optional(s.t_mean));
+    QCOMPARE(lambda.number("lambda"), std::optional(s.k));
+    const TraceStep& loss = sink.steps().at(1);
+    QCOMPARE(loss.step, Step::HeatLoss);
+    QCOMPARE(loss.number("r_ins"), std::optional(s.r_ins));
+    QCOMPARE(loss.number("r_out"), std::optional(s.r_out));
+    QCOMPARE(loss.number("h_conv"), std::optional(s.film.h_conv));
+    QCOMPARE(loss.number("h_rad"), std::optional(s.film.h_rad));
+    QCOMPARE(loss.number("t_surface"), std::optional(s.t_surface));
+    QCOMPARE(loss.number("iterations"), std::optional(double(s.iterations)));
+    QVERIFY(s.iterations > 1);
+    QCOMPARE(loss.number("q_per_m"), std::optional(s.q_per_m));
+    QCOMPARE(loss.number("q_lin"), std::optional(r.metrics.q_lin));
+    // The simplified method says so as well.
+    trace::TraceSink simplified;
+    calculation::perform_calculation(seg.with({.heat_loss_method = "simplified"}), &simplified);
+    QCOMPARE(simplified.steps().at(0).text_of("method"), std::optional<std::string>("simplified"));
+    QVERIFY(qs(trace::render_text(simplified.steps().at(0))).startsWith("Методика упрощённая"));
 }
 
 void TestTrace::roof_trace_carries_the_result_data() {

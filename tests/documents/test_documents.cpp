@@ -386,8 +386,9 @@ void TestDocuments::ttr_refusals() {
                  documents::ttr_refusal(
                      seg, models::calculate_pipe(seg.with({.ins_thick_mm = 0})).result.value())
                      ->text),
-             QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются — "
-                            "экспорт ТТР невозможен."));
+             QStringLiteral("Без теплоизоляции теплопотери по этой методике не рассчитываются; "
+                            "неизолированную трубу рассчитывает методика IEEE 515 / IEC "
+                            "60079-30-2 — экспорт ТТР невозможен."));
     const auto no_length =
         documents::build_ttr(seg, result_for(seg, 2, "10KRL", 10, 8, std::nullopt), ASSETS);
     QVERIFY(!no_length.ok());
@@ -512,7 +513,9 @@ void TestDocuments::segments_left_out_are_named() {
     QCOMPARE(left_out[0], (documents::LeftOut{1, "Линия 2", "не удалось подобрать решение"}));
     QCOMPARE(left_out[1], (documents::LeftOut{
                               2, "Линия 3",
-                              "без теплоизоляции теплопотери по этой методике не рассчитываются"}));
+                              "без теплоизоляции теплопотери по этой методике не рассчитываются; "
+                              "неизолированную трубу рассчитывает методика IEEE 515 / IEC "
+                              "60079-30-2"}));
     QCOMPARE(left_out[2].index, std::size_t(3));
     QCOMPARE(QString::fromStdString(documents::left_out_text(left_out[0])),
              QStringLiteral("«Линия 2» — не удалось подобрать решение"));

@@ -37,6 +37,7 @@ class TestLineList : public QObject {
     void requires_size_and_length_data();
     void requires_size_and_length();
     void reads_running_metres();
+    void reads_heat_loss_method_by_name_or_label();
     void unit_chosen_for_a_column();
     void names_against_project();
     void changed_mapping();
@@ -283,6 +284,10 @@ void TestLineList::recognises_headers_data() {
                             << QString::fromUtf8(unit) << QString::fromUtf8(note);
     };
     row("page label", "Наименование:", F::Name, 1.0);
+    row("heat-loss method", "Методика расчёта теплопотерь", F::HeatLossMethod, 1.0);
+    row("wind, a unit that is no length", "Скорость ветра, м/с", F::WindSpeed, 1.0);
+    row("wind, short", "Ветер", F::WindSpeed, 1.0);
+    row("cladding", "Покрытие изоляции:", F::Cladding, 1.0);
     row("tag", "TAG", F::Name, 1.0);
     row("metres", "Длина, м", F::Length, 1000.0, "м");
     row("millimetres", "длина,мм", F::Length, 1.0, "мм");
@@ -548,6 +553,35 @@ void TestLineList::requires_size_and_length() {
         QCOMPARE(QString::fromStdString(read.error().message), "«" + path + "»: " + refusal);
 }
 
+// A list written by hand names the method as the page shows it or as projects name it.
+void TestLineList::reads_heat_loss_method_by_name_or_label() {
+    const QString list = QStringLiteral(
+        "Наименование;Диаметр, мм;Длина, м;Методика;Скорость ветра, м/с;Покрытие изоляции\n"
+        "А;57;10;IEEE 515 / IEC 60079-30-2;0;алюминий\n"
+        "Б;57;10;упрощённая;5;Без покрытия\n"
+        "В;57;10;standard;12,5;Оцинкованная сталь\n"
+        "Г;57;10;IEEE;10;Оцинкованная сталь\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(list.toUtf8());
+    file.close();
+    const auto preview = linelist::preview_list_file(path_of(path));
+    QVERIFY(preview.ok());
+    QCOMPARE(problem_lines(preview.value()),
+             QString("строка 5, столбец «Методика»: «IEEE» нет в списке: «simplified», "
+                     "«standard»"));
+    const auto records = preview.value().records();
+    QCOMPARE(records.size(), std::size_t{3});
+    QCOMPARE(QString::fromStdString(records[0].heat_loss_method), QString("standard"));
+    QCOMPARE(records[0].wind_speed_m_s, 0.0);
+    QCOMPARE(QString::fromStdString(records[0].cladding), QString("Алюминий"));
+    QCOMPARE(QString::fromStdString(records[1].heat_loss_method), QString("simplified"));
+    QCOMPARE(QString::fromStdString(records[2].heat_loss_method), QString("standard"));
+    QCOMPARE(records[2].wind_speed_m_s, 12.5);
+}
+
 void TestLineList::reads_running_metres() {
     // Lengths in running metres beside the nominal bore: each pipe as the list gives it.
     const auto preview = linelist::preview_list_file(path_of(fixture("running_metres.csv")));
@@ -784,30 +818,34 @@ void TestLineList::round_trip() {
     std::vector<Segment> pipes;
     for (int i = 0; i < 40; ++i) {
         const double t_req = -20.0 + 4.3 * i;
-        pipes.push_back(models::default_segment(i == 3 ? "Кавычки \"и\"; точка с запятой"
-                                                       : "Линия " + std::to_string(i + 1))
-                            .with({.diameter_mm = 15.0 + 13.7 * i,
-                                   .length_mm = 1000.0 + 1.0 / 3.0 * 9973.0 * i,
-                                   .wall_mm = 0.5 + 0.25 * i,
-                                   .ins_material = std::string(config::INSULATION_MATERIALS[i % 5]),
-                                   .ins_thick_mm = 12.5 * (i % 9),
-                                   .ins_lambda = 0.005 + 0.0137 * i,
-                                   .t_req = t_req,
-                                   .t_prod_max = t_req + 0.1 * i,
-                                   .t_env_min = -60.0 + 0.5 * i,
-                                   .t_env_max = 40.0,
-                                   .t_exposure_max = 100.0 + i,
-                                   .t_min_on = -i * 0.75,
-                                   .jacket = std::string(config::JACKET_TYPES[i % 2]),
-                                   .safety_factor = 0.5 + 0.11 * i,
-                                   .strands = i % 3 == 0 ? 1 + i % 6 : 1,
-                                   .two_strands_one_run = i % 2 == 0,
-                                   .spiral_k_max = i % 3 == 0 ? 1.0 : 1.0 + 0.0125 * (i % 40),
-                                   .burial_depth_m = -0.3 * i,
-                                   .valves = static_cast<double>(i),
-                                   .supports = static_cast<double>(3 * i),
-                                   .flanges = static_cast<double>(i % 4),
-                                   .drains = static_cast<double>(i % 2)}));
+        pipes.push_back(
+            models::default_segment(i == 3 ? "Кавычки \"и\"; точка с запятой"
+                                           : "Линия " + std::to_string(i + 1))
+                .with({.diameter_mm = 15.0 + 13.7 * i,
+                       .length_mm = 1000.0 + 1.0 / 3.0 * 9973.0 * i,
+                       .wall_mm = 0.5 + 0.25 * i,
+                       .ins_material = std::string(config::INSULATION_MATERIALS[i % 5]),
+                       .ins_thick_mm = 12.5 * (i % 9),
+                       .ins_lambda = 0.005 + 0.0137 * i,
+                       .t_req = t_req,
+                       .t_prod_max = t_req + 0.1 * i,
+                       .t_env_min = -60.0 + 0.5 * i,
+                       .t_env_max = 40.0,
+                       .t_exposure_max = 100.0 + i,
+                       .t_min_on = -i * 0.75,
+                       .jacket = std::string(config::JACKET_TYPES[i % 2]),
+                       .safety_factor = 0.5 + 0.11 * i,
+                       .strands = i % 3 == 0 ? 1 + i % 6 : 1,
+                       .two_strands_one_run = i % 2 == 0,
+                       .spiral_k_max = i % 3 == 0 ? 1.0 : 1.0 + 0.0125 * (i % 40),
+                       .burial_depth_m = -0.3 * i,
+                       .valves = static_cast<double>(i),
+                       .supports = static_cast<double>(3 * i),
+                       .flanges = static_cast<double>(i % 4),
+                       .drains = static_cast<double>(i % 2),
+                       .heat_loss_method = std::string(config::HEAT_LOSS_METHODS[i % 2]),
+                       .wind_speed_m_s = 0.7 * i,
+                       .cladding = std::string(config::CLADDING_NAMES[i % 4])}));
     }
     QTemporaryDir dir;
     const QString path = dir.filePath("Линии.xlsx");

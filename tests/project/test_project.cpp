@@ -171,6 +171,20 @@ void TestProject::saved_and_opened_data() {
     QTest::newRow("pipes and roofs, a name in both lists") << both;
 
     QTest::newRow("empty") << Project{};
+
+    // The heat-loss method and its inputs: a standard bare pipe in still air, a standard pipe
+    // with the default wind, a simplified one whose wind was changed (kept, though unused).
+    Project methods;
+    methods.pipes = {
+        d.with({.name = "Голая",
+                .ins_thick_mm = 0.0,
+                .heat_loss_method = "standard",
+                .wind_speed_m_s = 0.0,
+                .cladding = "Без покрытия"}),
+        d.with({.name = "IEEE", .heat_loss_method = "standard", .cladding = "Алюминий"}),
+        d.with({.name = "Упрощённая", .wind_speed_m_s = 2.5}),
+    };
+    QTest::newRow("heat-loss methods") << methods;
 }
 
 void TestProject::saved_and_opened() {
@@ -276,6 +290,17 @@ void TestProject::file_layout() {
   ]
 }
 )"));
+    // The fields added with the standard heat-loss method are written only where they differ
+    // from a new segment's, so the file above is the one written before they existed.
+    Project standard;
+    standard.pipes = {models::default_segment("Линия 2").with(
+        {.heat_loss_method = "standard", .cladding = "Алюминий"})};
+    const QString text = qs(project::project_to_text(standard));
+    QVERIFY(text.contains(QString::fromUtf8(R"("drains": 0,
+      "heat_loss_method": "standard",
+      "cladding": "Алюминий"
+    })")));
+    QVERIFY(!text.contains("wind_speed_m_s"));
     QCOMPARE(qs(project::project_to_text(Project{})),
              QString("{\n  \"format\": \"fervandix-project\",\n  \"version\": 1,\n"
                      "  \"pipes\": [],\n  \"roofs\": []\n}\n"));
@@ -332,6 +357,14 @@ void TestProject::refused_data() {
                                      "downpipe_length_mm": 3000, "gutter_length_mm": 0}]})")
         << QStringList{"roofs[0].gutter_length_mm: у водостока без водостоков (downpipe_count = "
                        "0) длина желоба не может быть равна 0"};
+    QTest::newRow("heat-loss method, wind and cladding checked like any field")
+        << QByteArray(R"({"pipes": [{"heat_loss_method": "IEEE", "wind_speed_m_s": 41,
+                                     "cladding": "Жесть"}]})")
+        << QStringList{"pipes[0].heat_loss_method: значение «IEEE» не из списка: «simplified», "
+                       "«standard»",
+                       "pipes[0].wind_speed_m_s: значение 41.0 вне диапазона от 0.0 до 40.0",
+                       "pipes[0].cladding: значение «Жесть» не из списка: «Оцинкованная сталь», "
+                       "«Алюминий», «Окрашенный металл / пластик», «Без покрытия»"};
     QTest::newRow("not JSON") << QByteArray("{\"pipes\": [")
                               << QStringList{"строка 1, столбец 12: некорректный JSON: "
                                              "неожиданный конец данных"};

@@ -78,6 +78,7 @@ class TestPages : public QObject {
     void wall_below_half_the_diameter_data();
     void wall_below_half_the_diameter();
     void edit_mode();
+    void heat_loss_method_enables_its_inputs();
     void every_input_is_named_by_its_label();
     void pages_fit_the_narrowest_window();
 };
@@ -125,7 +126,10 @@ void TestPages::load_then_get_gives_the_segment_back() {
                       .valves = 2.0,
                       .supports = 7.0,
                       .flanges = 3.0,
-                      .drains = 1.0};
+                      .drains = 1.0,
+                      .heat_loss_method = "standard",
+                      .wind_speed_m_s = 3.5,
+                      .cladding = "Алюминий"};
     SizesPage s;
     TemperaturePage t;
     ExtraParamsPage e;
@@ -155,6 +159,21 @@ void TestPages::load_then_get_gives_the_segment_back() {
     e.load_data(seg.with({.valves = 2.5, .drains = 1e300}));
     QCOMPARE(e.valves_spin->value(), 2);
     QCOMPARE(e.drains_spin->value(), 100000);
+}
+
+// The combo shows the method's label and gives its project name; wind and cladding are only
+// read by the standard method and are only editable under it.
+void TestPages::heat_loss_method_enables_its_inputs() {
+    SizesPage s;
+    QCOMPARE(s.heat_loss_method->currentText(), QString("Упрощённая"));
+    QVERIFY(!s.wind_speed->isEnabled() && !s.cladding->isEnabled());
+    s.heat_loss_method->setCurrentIndex(1);
+    QCOMPARE(s.heat_loss_method->currentText(), QString("IEEE 515 / IEC 60079-30-2"));
+    QVERIFY(s.wind_speed->isEnabled() && s.cladding->isEnabled());
+    QCOMPARE(*s.get_data().heat_loss_method, std::string("standard"));
+    s.reset();
+    QCOMPARE(*s.get_data().heat_loss_method, std::string("simplified"));
+    QVERIFY(!s.wind_speed->isEnabled());
 }
 
 void TestPages::material_proposes_its_conductivity() {

@@ -92,7 +92,8 @@ void TestTraceDialog::shows_and_copies_the_steps() {
     QCOMPARE(shown, dialog.plain_text());
     // One numbered paragraph per step, every placeholder filled.
     QCOMPARE(shown.split(QStringLiteral("\n\n")).size(), qsizetype(sink.steps().size()));
-    QVERIFY(shown.startsWith(QStringLiteral("1. Теплопроводность")));
+    // The first step names the heat-loss method that gave the figure.
+    QVERIFY(shown.startsWith(QStringLiteral("1. Методика упрощённая")));
     QVERIFY(!shown.contains('{'));
     // The result's figures read as the panel shows them.
     QVERIFY(shown.contains(QStringLiteral("= 478.14 Вт")));

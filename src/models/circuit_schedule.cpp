@@ -228,6 +228,26 @@ Cabinet make_cabinet(CabinetKind kind, std::vector<Circuit> circuits) {
     return cab;
 }
 
+std::string phase_name(int phase) {
+    return phase >= 1 && phase <= PHASES ? "L" + std::to_string(phase) : std::string("—");
+}
+
+void explain_circuits(const std::vector<Circuit>& circuits, trace::TraceSink& sink) {
+    using trace::Item;
+    for (const Circuit& c : circuits) {
+        sink.add(
+            trace::Step::CircuitBreaker,
+            "Цепь {number} (секция {section}): кабель {mark} {length_m}, пусковой ток "
+            "{start_current_a} — автомат {breaker_a}, наименьший из ряда, не меньший тока; "
+            "УЗО {rcd_ma}; фаза {phase}.",
+            {Item{"number", std::int64_t{c.number}, {}},
+             Item{"section", std::int64_t{c.section}, {}}, Item{"mark", c.mark, {}},
+             Item{"length_m", c.length_m, "м"}, Item{"start_current_a", c.start_current_a, "А"},
+             Item{"breaker_a", std::int64_t{c.breaker_a}, "А"},
+             Item{"rcd_ma", std::int64_t{c.rcd_ma}, "мА"}, Item{"phase", phase_name(c.phase), {}}});
+    }
+}
+
 std::vector<Cabinet> build_schedule(const std::vector<models::Segment>& pipes,
                                     const std::vector<models::CalcResult>& pipe_results,
                                     const std::vector<models::RoofSegment>& roofs) {

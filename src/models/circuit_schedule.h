@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/calc_trace.h"
 #include "models/data_models.h"
 #include "models/roof_models.h"
 
@@ -92,6 +93,12 @@ std::vector<Circuit> roof_circuits(const models::RoofSegment& seg);
 
 // Numbers the circuits 1, 2, ..., assigns their phases by nominal power and adds up the phases.
 Cabinet make_cabinet(CabinetKind kind, std::vector<Circuit> circuits);
+
+// "L1", "L2", "L3"; "—" for a circuit not yet on a phase.
+std::string phase_name(int phase);
+
+// One CircuitBreaker step per circuit: its cable, starting current, breaker, RCD and phase.
+void explain_circuits(const std::vector<Circuit>& circuits, trace::TraceSink& sink);
 
 // The cabinets of a project: the pipe cabinet from the segments and their results (paired by
 // position; a missing result contributes nothing), the roof cabinet from the roof segments.

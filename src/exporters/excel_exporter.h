@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exporters/export_base.h"
+#include "models/circuit_schedule.h"
 #include "models/data_models.h"
 #include "models/roof_models.h"
 
@@ -31,6 +32,11 @@ class ExcelExporter : public ExportBase {
     export_roof_specification(const std::vector<models::RoofSegment>& segments,
                               const std::vector<std::optional<models::RoofResult>>& results = {},
                               const std::optional<QString>& output_dir = std::nullopt);
+
+    // The cabinet's circuit schedule «Щит – names.xlsx»; `names` are the segments it covers.
+    ExportOutcome export_schedule(const std::vector<schedule::Cabinet>& cabinets,
+                                  const std::vector<std::string>& names,
+                                  const std::optional<QString>& output_dir = std::nullopt);
 
     std::optional<std::filesystem::path> _find_ttr_template() const;
     std::optional<std::filesystem::path> _find_spec_template() const;

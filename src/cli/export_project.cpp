@@ -6,10 +6,13 @@
 #include "documents/left_out.h"
 #include "documents/questionnaire.h"
 #include "documents/roof_specification.h"
+#include "documents/schedule_workbook.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
 #include "fileio/file_io.h"
 #include "models/project_calculation.h"
+#include "models/circuit_schedule.h"
+#include "models/safe_calculation.h"
 #include "utils/text_utils.h"
 
 #include <map>
@@ -109,6 +112,19 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
             documents::build_roof_specification(project.roofs, calculated.roofs, assets_dir);
         // Every roof calculated above, so the export has no calculation warnings to show.
         if (!take(roof, documents::roof_spec_cli_file_name(names_of(project.roofs)), out))
+            return out;
+    }
+    // The cabinet's schedule, once there is a circuit to put in it.
+    std::vector<models::CalcResult> pipe_results;
+    for (const auto& r : results)
+        pipe_results.push_back(*r.result);
+    const auto cabinets = schedule::build_schedule(project.pipes, pipe_results, project.roofs);
+    if (!cabinets.empty()) {
+        std::vector<std::string> names = names_of(project.pipes);
+        for (const auto& name : names_of(project.roofs))
+            names.push_back(name);
+        auto board = documents::build_schedule_workbook(cabinets);
+        if (!take(board, documents::schedule_file_name(names), out))
             return out;
     }
     return out;

@@ -104,6 +104,43 @@ Json roof_result_json(const models::RoofResult& r) {
     return std::visit([](const auto& v) { return roof_json(v); }, r);
 }
 
+Json circuit_json(const schedule::Circuit& c) {
+    Json j = Json::object();
+    j["section"] = c.section;
+    j["length_m"] = real(c.length_m);
+    j["power_w"] = real(c.power_w);
+    j["start_current_a"] = real(c.start_current_a);
+    j["breaker_a"] = c.breaker_a;
+    j["rcd_ma"] = c.rcd_ma;
+    j["phase"] = schedule::phase_name(c.phase);
+    return j;
+}
+
+Json cabinet_json(const schedule::Cabinet& cab) {
+    Json j = Json::object();
+    j["cabinet"] = cab.kind == schedule::CabinetKind::Pipes ? "pipes" : "roofs";
+    j["title"] = cab.title;
+    j["circuits"] = cab.circuits.size();
+    j["length_m"] = real(cab.length_m);
+    j["power_w"] = real(cab.power_w);
+    Json phases = Json::array();
+    for (std::size_t i = 0; i < cab.phases.size(); ++i) {
+        const schedule::PhaseLoad& p = cab.phases[i];
+        Json ph = Json::object();
+        ph["phase"] = schedule::phase_name(static_cast<int>(i) + 1);
+        ph["circuits"] = p.circuits;
+        ph["power_w"] = real(p.power_w);
+        ph["current_a"] = real(p.current_a);
+        ph["start_current_a"] = real(p.start_current_a);
+        phases.push_back(std::move(ph));
+    }
+    j["phases"] = std::move(phases);
+    j["imbalance_pct"] = real(cab.imbalance_pct);
+    j["incoming_current_a"] = real(cab.incoming_current_a);
+    j["main_breaker_a"] = cab.main_breaker_a;
+    return j;
+}
+
 Json trace_json(const std::vector<trace::TraceStep>& steps) {
     Json out = Json::array();
     for (const auto& step : steps) {

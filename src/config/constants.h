@@ -307,6 +307,13 @@ inline constexpr std::array<int, 29> BREAKER_NOMINALS{
     1,  2,  3,  4,   5,   6,   8,   10,  13,  16,   20,   25,   32,   35,  40,
     50, 63, 80, 100, 125, 160, 250, 400, 630, 1000, 1600, 2500, 4000, 6300};
 
+// The control cabinet's circuit schedule: every heating circuit gets a residual-current device
+// of this rating, in mA, as the installation rules for trace heating ask.
+inline constexpr int CIRCUIT_RCD_MA = 30;
+// Phase voltage of the cabinet's supply, V: the cable ratings are given at this voltage (the
+// catalogue scales them from 230 V to it), so the phase currents use it too.
+inline constexpr double CABINET_PHASE_VOLTAGE = 220.0;
+
 // ---------------------------------------------------------------------------------------------
 // Roof and drainage heating
 // ---------------------------------------------------------------------------------------------

@@ -176,6 +176,10 @@ std::string report_file_name(std::string_view project_name) {
     return fitted(safe_name("Отчёт – " + std::string(project_name)), PDF);
 }
 
+std::string schedule_file_name(const std::vector<std::string>& names) {
+    return fitted("Щит – " + name_list(safe_names(names)), XLSX);
+}
+
 std::string roof_spec_cli_file_name(const std::vector<std::string>& names) {
     return fitted("Спецификация-кровля – " + name_list(safe_names(names)), XLSX);
 }

@@ -56,6 +56,8 @@ std::string questionnaire_file_name(std::string_view name);
 std::vector<std::string> questionnaire_file_names(const std::vector<std::string>& names);
 // The report of a project shown as `project_name`.
 std::string report_file_name(std::string_view project_name);
+// The cabinet's circuit schedule of a project with these segments (pipes, then roofs).
+std::string schedule_file_name(const std::vector<std::string>& names);
 // The command-line tool writes both specifications into one folder; the roof one is told apart.
 std::string roof_spec_cli_file_name(const std::vector<std::string>& names);
 

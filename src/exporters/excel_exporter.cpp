@@ -1,6 +1,7 @@
 #include "exporters/excel_exporter.h"
 
 #include "documents/roof_specification.h"
+#include "documents/schedule_workbook.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
 
@@ -91,6 +92,20 @@ ExcelExporter::export_roof_specification(const std::vector<models::RoofSegment>&
         if (!path)
             return {false, QString()};
         auto built = documents::build_roof_specification(segments, results, assets_dir());
+        return _finish(built, *path, documents::save_workbook);
+    });
+}
+
+ExportOutcome ExcelExporter::export_schedule(const std::vector<schedule::Cabinet>& cabinets,
+                                             const std::vector<std::string>& names,
+                                             const std::optional<QString>& output_dir) {
+    return _guarded([&]() -> ExportOutcome {
+        const QString name = q(documents::schedule_file_name(names));
+        const auto path = _choose_destination(
+            {QStringLiteral("Сохранить щит"), name, name, XLSX_FILTER, XLSX}, output_dir);
+        if (!path)
+            return {false, QString()};
+        auto built = documents::build_schedule_workbook(cabinets);
         return _finish(built, *path, documents::save_workbook);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exporters/export_base.h"
+#include "models/circuit_schedule.h"
 #include "models/data_models.h"
 #include "models/project_calculation.h"
 #include "models/roof_models.h"
@@ -32,6 +33,11 @@ class ExcelExporter : public ExportBase {
     export_roof_specification(const std::vector<models::RoofSegment>& segments,
                               const models::RoofResults& results,
                               const std::optional<QString>& output_dir = std::nullopt);
+
+    // The cabinet's circuit schedule «Щит – names.xlsx»; `names` are the segments it covers.
+    ExportOutcome export_schedule(const std::vector<schedule::Cabinet>& cabinets,
+                                  const std::vector<std::string>& names,
+                                  const std::optional<QString>& output_dir = std::nullopt);
 
     std::optional<std::filesystem::path> _find_ttr_template() const;
     std::optional<std::filesystem::path> _find_spec_template() const;

@@ -16,33 +16,34 @@ namespace fervandix::trace {
 
 // The kinds of step, in the order of STEP_NAMES.
 enum class Step {
-    Lambda,       // insulation conductivity, corrected or not
-    HeatLoss,     // heat loss of the segment with the formula's values
-    Families,     // cable families admitted and excluded
-    Selection,    // requirement per strand and the marks tried up to the chosen one
-    Rating,       // rated power of the chosen mark
-    SectionCable, // consumption and cable length of one section
-    Split,        // one splitting attempt: section counts tried, the limit decisive
-    Alternative,  // one alternative of the search: its cable and why taken or rejected
-    Exposure,     // the raised exposure temperatures tried when nothing else works
-    Totals,       // the result's figures for all sections
-    Breaker,      // starting current, design current and nominal of the breaker
-    Cabinet,      // power of the cabinet
-    Failure,      // no solution
-    RoofCable,    // roof: the cable and its power
-    RoofLength,   // roof: the cable length of a run
-    RoofSections, // roof: the circuits of a run
-    LayingStep,   // roof: the step between loops
-    RoofBreaker,  // roof: starting power and breaker of a run
-    DrainRun,     // drainage: one run (gutter and first downpipe, or a further downpipe)
-    RoofTotal,    // drainage: the figures over all runs
+    Lambda,         // insulation conductivity, corrected or not
+    HeatLoss,       // heat loss of the segment with the formula's values
+    Families,       // cable families admitted and excluded
+    Selection,      // requirement per strand and the marks tried up to the chosen one
+    Rating,         // rated power of the chosen mark
+    SectionCable,   // consumption and cable length of one section
+    Split,          // one splitting attempt: section counts tried, the limit decisive
+    Alternative,    // one alternative of the search: its cable and why taken or rejected
+    Exposure,       // the raised exposure temperatures tried when nothing else works
+    Totals,         // the result's figures for all sections
+    Breaker,        // starting current, design current and nominal of the breaker
+    Cabinet,        // power of the cabinet
+    Failure,        // no solution
+    RoofCable,      // roof: the cable and its power
+    RoofLength,     // roof: the cable length of a run
+    RoofSections,   // roof: the circuits of a run
+    LayingStep,     // roof: the step between loops
+    RoofBreaker,    // roof: starting power and breaker of a run
+    DrainRun,       // drainage: one run (gutter and first downpipe, or a further downpipe)
+    RoofTotal,      // drainage: the figures over all runs
+    CircuitBreaker, // the cabinet: one heating circuit's starting current, breaker and phase
 };
 
-inline constexpr std::array<std::string_view, 20> STEP_NAMES{
-    "lambda",        "heat_loss",   "families",     "selection",  "rating",
-    "section_cable", "split",       "alternative",  "exposure",   "totals",
-    "breaker",       "cabinet",     "failure",      "roof_cable", "roof_length",
-    "roof_sections", "laying_step", "roof_breaker", "drain_run",  "roof_total",
+inline constexpr std::array<std::string_view, 21> STEP_NAMES{
+    "lambda",    "heat_loss",   "families",        "selection",     "rating",      "section_cable",
+    "split",     "alternative", "exposure",        "totals",        "breaker",     "cabinet",
+    "failure",   "roof_cable",  "roof_length",     "roof_sections", "laying_step", "roof_breaker",
+    "drain_run", "roof_total",  "circuit_breaker",
 };
 
 std::string_view step_name(Step step);

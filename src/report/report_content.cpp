@@ -2,7 +2,9 @@
 
 #include "config/constants.h"
 #include "documents/roof_specification.h"
+#include "documents/schedule_workbook.h"
 #include "documents/specification.h"
+#include "models/circuit_schedule.h"
 #include "models/input_fields.h"
 #include "models/project_calculation.h"
 #include "models/roof_calculation.h"
@@ -331,6 +333,53 @@ QString step_text(const trace::TraceStep& step) {
     return qs(trace::render_text(step, trace::format_value));
 }
 
+namespace {
+
+// The cabinet's circuits, its phases and its incoming supply, as the «Щит» dialog shows them.
+void add_cabinet(std::vector<Block>& blocks, const schedule::Cabinet& cab) {
+    blocks.push_back(Paragraph{QStringLiteral("Щит: ") + qs(cab.title), TextStyle::Subheading});
+    Table circuits;
+    circuits.widths = {0.05, 0.2, 0.07, 0.13, 0.09, 0.11, 0.1, 0.09, 0.08, 0.08};
+    circuits.numeric = {true, false, true, false, true, true, true, true, true, false};
+    for (const auto heading : documents::SCHEDULE_HEADINGS) {
+        circuits.header << QString::fromUtf8(heading.data(),
+                                             static_cast<qsizetype>(heading.size()));
+    }
+    for (const schedule::Circuit& c : cab.circuits) {
+        circuits.rows.push_back({whole(c.number), qs(c.segment), whole(c.section), qs(c.mark),
+                                 shortest(c.length_m), grouped(c.power_w),
+                                 fixed(c.start_current_a, 2), whole(c.breaker_a), whole(c.rcd_ma),
+                                 qs(schedule::phase_name(c.phase))});
+    }
+    circuits.rows.push_back({QString(), QStringLiteral("Итого"),
+                             whole(static_cast<long long>(cab.circuits.size())), QString(),
+                             shortest(cab.length_m), grouped(cab.power_w), QString(), QString(),
+                             QString(), QString()});
+    circuits.total_last = true;
+    blocks.push_back(std::move(circuits));
+
+    Table phases;
+    phases.widths = {0.2, 0.2, 0.2, 0.2, 0.2};
+    phases.numeric = {false, true, true, true, true};
+    phases.header = {QStringLiteral("Фаза"), QStringLiteral("Цепей"),
+                     QStringLiteral("Мощность, Вт"), QStringLiteral("Ток, А"),
+                     QStringLiteral("Пусковой ток, А")};
+    for (std::size_t i = 0; i < cab.phases.size(); ++i) {
+        const schedule::PhaseLoad& p = cab.phases[i];
+        phases.rows.push_back({qs(schedule::phase_name(static_cast<int>(i) + 1)), whole(p.circuits),
+                               grouped(p.power_w), fixed(p.current_a, 2),
+                               fixed(p.start_current_a, 2)});
+    }
+    blocks.push_back(std::move(phases));
+    blocks.push_back(pairs_table({
+        {QStringLiteral("Небаланс фаз"), fixed(cab.imbalance_pct, 1) + QStringLiteral(" %")},
+        {QStringLiteral("Ток ввода"), fixed(cab.incoming_current_a, 2) + QStringLiteral(" А")},
+        {QStringLiteral("Вводной автомат"), whole(cab.main_breaker_a) + QStringLiteral(" А")},
+    }));
+}
+
+} // namespace
+
 ReportContent build_report_content(const project::Project& project,
                                    const models::ProjectCalculation& calculated,
                                    const ReportInfo& info) {
@@ -485,6 +534,41 @@ ReportContent build_report_content(const project::Project& project,
                                        unsolved.join(QStringLiteral(", ")) +
                                        QStringLiteral(". Причины — в разделах участков."),
                                    TextStyle::Failure});
+    }
+
+    // ---- The cabinets' circuits ----
+    // Every heating circuit on its own breaker and RCD, spread over the phases; segments without
+    // a result have no circuits.
+    std::vector<schedule::Circuit> pipe_circuits;
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        if (pipes[i].result) {
+            auto own = schedule::pipe_circuits(project.pipes[i], *pipes[i].result);
+            pipe_circuits.insert(pipe_circuits.end(), own.begin(), own.end());
+        }
+    }
+    std::vector<schedule::Circuit> roof_circuits;
+    for (std::size_t i = 0; i < roofs.size(); ++i) {
+        if (roofs[i].result) {
+            auto own = schedule::roof_circuits(project.roofs[i]);
+            roof_circuits.insert(roof_circuits.end(), own.begin(), own.end());
+        }
+    }
+    if (!pipe_circuits.empty() || !roof_circuits.empty()) {
+        blocks.push_back(
+            Paragraph{QStringLiteral("Щит: цепи, автоматы и фазы"), TextStyle::Heading});
+        blocks.push_back(Paragraph{
+            QStringLiteral("Каждая нагревательная секция — отдельная цепь со своим автоматом "
+                           "(наименьший номинал, не меньший пускового тока при температуре "
+                           "включения) и УЗО 30 мА; цепи распределены по фазам, самые мощные "
+                           "первыми на наименее нагруженную фазу.")});
+        if (!pipe_circuits.empty()) {
+            add_cabinet(blocks, schedule::make_cabinet(schedule::CabinetKind::Pipes,
+                                                       std::move(pipe_circuits)));
+        }
+        if (!roof_circuits.empty()) {
+            add_cabinet(blocks, schedule::make_cabinet(schedule::CabinetKind::Roofs,
+                                                       std::move(roof_circuits)));
+        }
     }
 
     // ---- All segments ----

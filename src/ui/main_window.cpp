@@ -147,7 +147,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
 MainWindow::~MainWindow() = default;
 
 QList<QAction*> MainWindow::file_actions() const {
-    return {_import_list_action, _export_list_action};
+    return {_import_list_action, _export_list_action, _schedule_menu_action()};
 }
 
 void MainWindow::import_line_list() {
@@ -897,6 +897,19 @@ std::optional<models::PipeResults> MainWindow::_calculate_all_or_warn(const QStr
         return std::nullopt;
     }
     return results;
+}
+
+std::optional<schedule::Cabinet> MainWindow::_cabinet_or_warn(const QString& title) {
+    const auto results = _calculate_all_or_warn(title);
+    if (!results) {
+        return std::nullopt;
+    }
+    std::vector<schedule::Circuit> circuits;
+    for (std::size_t i = 0; i < segments().size(); ++i) {
+        auto own = schedule::pipe_circuits(segments()[i], *(*results)[i].result);
+        circuits.insert(circuits.end(), own.begin(), own.end());
+    }
+    return schedule::make_cabinet(schedule::CabinetKind::Pipes, std::move(circuits));
 }
 
 void MainWindow::_export_selected(

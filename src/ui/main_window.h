@@ -135,6 +135,7 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     // The result of `seg`, or nothing after telling the user why it cannot be calculated.
     std::optional<models::CalcResult> _calculate_or_warn(const models::Segment& seg,
                                                          const QString& title);
+    std::optional<schedule::Cabinet> _cabinet_or_warn(const QString& title) override;
     // Results of every segment, or nothing after one warning naming those that failed.
     std::optional<models::PipeResults> _calculate_all_or_warn(const QString& title);
 

@@ -389,6 +389,20 @@ void RoofMainWindow::_export_specification() {
                                                      std::nullopt));
 }
 
+std::optional<schedule::Cabinet> RoofMainWindow::_cabinet_or_warn(const QString&) {
+    // Every segment is calculated first, so one the calculation refuses is told about (in its
+    // own words) before the cabinet is shown without it.
+    std::vector<schedule::Circuit> circuits;
+    for (std::size_t i = 0; i < segments().size(); ++i) {
+        if (!_calculate_or_warn(int(i))) {
+            return std::nullopt;
+        }
+        auto own = schedule::roof_circuits(segments()[i]);
+        circuits.insert(circuits.end(), own.begin(), own.end());
+    }
+    return schedule::make_cabinet(schedule::CabinetKind::Roofs, std::move(circuits));
+}
+
 void RoofMainWindow::_export_spec_all() {
     // Every segment is calculated before anything is written: a segment that cannot be
     // calculated stops the export instead of leaving a workbook without it.

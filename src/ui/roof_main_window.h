@@ -64,6 +64,7 @@ class RoofMainWindow : public SegmentWorkspace<models::RoofSegment> {
     // Results, calculated afresh for every display.
     // The result of the segment at `index`, or nothing after telling the user why there is none.
     std::optional<models::RoofResult> _calculate_or_warn(int index);
+    std::optional<schedule::Cabinet> _cabinet_or_warn(const QString& title) override;
     void _show_result(int index) override;
     void _list_refreshed() override;
     void _show_segment_at(int row) override;

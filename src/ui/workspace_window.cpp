@@ -5,12 +5,14 @@
 #include "models/calc_trace.h"
 #include "project/project_format.h"
 #include "ui/result_panel.h"
+#include "ui/schedule_dialog.h"
 #include "ui/segment_list.h"
 #include "ui/trace_dialog.h"
 #include "ui/window_placement.h"
 #include "ui/workspace_texts.h"
 #include "utils/segment_names.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +55,9 @@ WorkspaceWindow::WorkspaceWindow(std::shared_ptr<exporters::Prompts> prompts, QW
       _excel_exporter(std::make_unique<exporters::ExcelExporter>(this, _prompts)),
       _max_segments(project::MAX_SEGMENTS) {
     _excel_exporter->set_default_dir([this] { return _project_folder; });
+    _schedule_action = new QAction(QStringLiteral("Щит…"), this);
+    _schedule_action->setObjectName(QStringLiteral("action_schedule"));
+    connect(_schedule_action, &QAction::triggered, this, &WorkspaceWindow::show_schedule);
 }
 
 WorkspaceWindow::~WorkspaceWindow() = default;
@@ -232,6 +237,12 @@ std::vector<QPushButton*> WorkspaceWindow::_fill_export_row(QHBoxLayout* row, QW
     _btn_how_obtained->setEnabled(false);
     (explain_row != nullptr ? explain_row : row)->addWidget(_btn_how_obtained);
     connect(_btn_how_obtained, &QPushButton::clicked, this, &WorkspaceWindow::_show_how_obtained);
+    _btn_schedule = new QPushButton(QStringLiteral("Щит"), parent);
+    _btn_schedule->setObjectName(QStringLiteral("btn_schedule"));
+    _btn_schedule->setToolTip(
+        QStringLiteral("Цепи щита: автомат, УЗО и фаза каждой нагревательной секции"));
+    (explain_row != nullptr ? explain_row : row)->addWidget(_btn_schedule);
+    connect(_btn_schedule, &QPushButton::clicked, this, &WorkspaceWindow::show_schedule);
     std::vector<QPushButton*> buttons;
     for (const Tab& entry : exports) {
         auto* button = new QPushButton(entry.text, parent);
@@ -556,6 +567,31 @@ void WorkspaceWindow::_show_how_obtained() {
         return;
     }
     TraceDialog dialog(*_shown_name, sink.steps(), this);
+    dialog.exec();
+}
+
+void WorkspaceWindow::show_schedule() {
+    const QString title = QStringLiteral("Щит");
+    if (_count() == 0) {
+        _prompts->information(this, title, QStringLiteral("Нет ни одного участка."));
+        return;
+    }
+    const std::optional<schedule::Cabinet> cabinet = _cabinet_or_warn(title);
+    if (!cabinet) {
+        return;
+    }
+    if (cabinet->circuits.empty()) {
+        _prompts->information(this, title,
+                              QStringLiteral("Ни у одного участка нет решения: в щите нет цепей."));
+        return;
+    }
+    ScheduleDialog dialog(
+        *cabinet,
+        [this, &cabinet] {
+            _report_saved(QStringLiteral("Щит сохранён:\n"),
+                          _excel().export_schedule({*cabinet}, _names()));
+        },
+        this);
     dialog.exec();
 }
 

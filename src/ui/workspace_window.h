@@ -2,6 +2,7 @@
 
 #include "exporters/export_base.h"
 #include "exporters/prompts.h"
+#include "models/circuit_schedule.h"
 #include "ui/workspace_mode.h"
 
 #include <QList>
@@ -109,8 +110,12 @@ class WorkspaceWindow : public QMainWindow {
     virtual void set_assets_dir(const std::filesystem::path& dir);
     exporters::Prompts& prompts() const { return *_prompts; }
     // The workspace's own commands of the "Файл" menu, after the project's; the window owns
-    // them.
-    virtual QList<QAction*> file_actions() const { return {}; }
+    // them. Both workspaces have "Щит…".
+    virtual QList<QAction*> file_actions() const { return {_schedule_action}; }
+
+    // "Щит": the cabinet of the list's segments in a dialog, circuit by circuit, with its
+    // phases; nothing to show is said instead.
+    void show_schedule();
 
   signals:
     void back_to_start();
@@ -149,6 +154,7 @@ class WorkspaceWindow : public QMainWindow {
                                                QHBoxLayout* explain_row = nullptr);
 
     // --- parts for the derived windows ---
+    QAction* _schedule_menu_action() const { return _schedule_action; }
     QStackedWidget* _stack() const { return _pages; }
     QPushButton* _tab(int index) const;
     QPushButton* _result_tab() const;
@@ -198,6 +204,9 @@ class WorkspaceWindow : public QMainWindow {
     virtual bool _validate_edit() = 0;
     // Results kept of the list are out of date.
     virtual void _drop_results() {}
+    // The cabinet of the list's segments, or nothing after telling the user (under `title`) why
+    // a segment cannot be calculated.
+    virtual std::optional<schedule::Cabinet> _cabinet_or_warn(const QString& title) = 0;
     // The steps of the calculation of the segment whose result is shown, or its refusal.
     virtual std::optional<QString> _trace_shown(trace::TraceSink& sink) const = 0;
 
@@ -273,6 +282,8 @@ class WorkspaceWindow : public QMainWindow {
     SegmentList* _segment_list = nullptr;
     ResultPanel* _result_panel = nullptr;
     QPushButton* _btn_how_obtained = nullptr;
+    QPushButton* _btn_schedule = nullptr;
+    QAction* _schedule_action = nullptr;
     QPushButton* _btn_back_to_start = nullptr;
     QPushButton* _btn_nav_back = nullptr;
     QPushButton* _btn_nav_next = nullptr;

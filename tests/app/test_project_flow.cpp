@@ -725,11 +725,11 @@ void TestProjectFlow::recent_projects() {
     }
     QCOMPARE(AppController::recent_projects(), saved.mid(0, 5));
     QCOMPARE(
-        menu_texts(ctl.c.window()).mid(0, 8),
+        menu_texts(ctl.c.window()).mid(0, 9),
         QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
                      "Сохранить как… Ctrl+Shift+S", "Отчёт (PDF)… Ctrl+P", "Импорт списка линий…",
-                     "Экспорт списка линий…", "&1 " + QDir::toNativeSeparators(saved[0])}));
-    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 2 + 5);
+                     "Экспорт списка линий…", "Щит…", "&1 " + QDir::toNativeSeparators(saved[0])}));
+    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 3 + 5);
 
     // A removed entry is reported and leaves the list; an existing one opens.
     QVERIFY(QFile::remove(saved[1]));

@@ -14,8 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,6 +45,7 @@ class TestCli : public QObject {
     void explain_adds_the_trace_data();
     void explain_adds_the_trace();
     void help_lists_the_steps();
+    void calc_gives_the_circuit_schedule();
     void uninsulated_pipe_is_a_result_without_solution();
     void consistency_warnings_come_beside_results();
     void standard_method_in_a_project();
@@ -363,7 +367,7 @@ void TestCli::example_project() {
     const QByteArray text = proc.readAllStandardOutput();
     // The whole of standard output is one JSON document: nothing else is ever printed there.
     const auto out = nlohmann::json::parse(text.toStdString());
-    QCOMPARE(out.size(), std::size_t(2));
+    QCOMPARE(out.size(), std::size_t(3));
     QCOMPARE(out["pipes"].size(), std::size_t(3));
     QCOMPARE(out["roofs"].size(), std::size_t(2));
 
@@ -401,6 +405,7 @@ void TestCli::example_project() {
         QCOMPARE(p["seg_used"]["length_mm"].get<double>(), r.seg_used.length_mm);
         QCOMPARE(p["seg_used"]["drains"].get<double>(), r.seg_used.drains);
         QCOMPARE(p["metrics"]["length_cable"].get<double>(), r.metrics.length_cable.value());
+        QCOMPARE(p["circuits"].size(), static_cast<std::size_t>(r.sections));
     }
     // A split with a drain: the section's share of the drain is fractional and stays exact.
     QVERIFY(out["pipes"][1]["sections"].get<int>() > 1);
@@ -582,7 +587,8 @@ void TestCli::consistency_warnings_come_beside_results() {
         project, temp.filePath("no-assets").toStdString(), temp.path().toStdString());
     QCOMPARE(qlist(exported.errors), QStringList());
     QCOMPARE(qlist(exported.warnings), qlist(results.warnings));
-    QCOMPARE(exported.files.size(), std::size_t{1});
+    // The roof specification and the cabinet's schedule.
+    QCOMPARE(exported.files.size(), std::size_t{2});
 }
 
 // A project naming the standard method: the bare 100 mm steam pipe in still room air of the
@@ -625,6 +631,90 @@ void TestCli::standard_method_in_a_project() {
     for (const char* part : {"конвекцией", "излучением", "итераций: 1", "до коэффициента запаса"}) {
         QVERIFY2(text.find(part) != std::string::npos, text.c_str());
     }
+}
+
+void TestCli::calc_gives_the_circuit_schedule() {
+    // A 5 km line in many circuits, a failing pipe, and a drainage of three downpipes.
+    const std::string project =
+        "{\"pipes\": [{\"name\": \"Линия\", \"length_mm\": 5000000}, {\"name\": \"Голая\", "
+        "\"ins_thick_mm\": 0}], \"roofs\": [{\"gutter\": true, \"downpipe_count\": 3, "
+        "\"two_threads\": true}]}";
+    const RunOutput run = run_cli({"calc", "--explain", "-"}, project);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(qs(run.err), QString());
+    const auto out = nlohmann::ordered_json::parse(run.out);
+    QCOMPARE(qs(std::prev(out.end()).key()), QString("cabinets"));
+
+    const auto& line = out["pipes"][0];
+    const int sections = line["sections"].get<int>();
+    QVERIFY(sections > 40);
+    const auto& circuits = line["circuits"];
+    QCOMPARE(circuits.size(), static_cast<std::size_t>(sections));
+    double length = 0.0;
+    std::map<std::string, double> phase_power;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < circuits.size(); ++i) {
+        const auto& c = circuits[i];
+        QCOMPARE(c.size(), std::size_t{7});
+        QCOMPARE(c["section"].get<int>(), static_cast<int>(i) + 1);
+        const double current = c["start_current_a"].get<double>();
+        QCOMPARE(c["breaker_a"].get<int>(), calculation::pick_breaker_nominal(current));
+        QCOMPARE(c["rcd_ma"].get<int>(), 30);
+        length += c["length_m"].get<double>();
+        phase_power[c["phase"].get<std::string>()] += c["power_w"].get<double>();
+        largest = std::max(largest, c["power_w"].get<double>());
+    }
+    QVERIFY(std::abs(length - line["length_total"].get<double>()) < 1e-6);
+    QCOMPARE(phase_power.size(), std::size_t{3});
+    QVERIFY(phase_power.count("L1") && phase_power.count("L2") && phase_power.count("L3"));
+    const auto [lo, hi] =
+        std::minmax_element(phase_power.begin(), phase_power.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    QVERIFY(hi->second - lo->second <= largest + 1e-9);
+    // The segment's own breaker is the calculation's, untouched.
+    const auto r = calculation::perform_calculation(
+        models::default_segment("Линия").with({.length_mm = 5000000.0}));
+    QCOMPARE(line["breaker_nominal"].get<int>(), r.breaker_nominal);
+
+    // --explain: one circuit_breaker step per circuit, after the calculation's steps.
+    std::size_t steps = 0;
+    for (const auto& step : line["trace"]) {
+        if (step["step"] == "circuit_breaker") {
+            QCOMPARE(step["values"]["breaker_a"].get<int>(),
+                     circuits[steps]["breaker_a"].get<int>());
+            ++steps;
+        } else {
+            QCOMPARE(steps, std::size_t{0});
+        }
+    }
+    QCOMPARE(steps, circuits.size());
+
+    QVERIFY(out["pipes"][1]["circuits"].empty());
+    QCOMPARE(out["roofs"][0]["circuits"].size(), std::size_t{3});
+
+    const auto& cabinets = out["cabinets"];
+    QCOMPARE(cabinets.size(), std::size_t{2});
+    QCOMPARE(qs(cabinets[0]["title"].get<std::string>()), QString("Трубопроводы"));
+    QCOMPARE(cabinets[0]["circuits"].get<int>(), sections);
+    QCOMPARE(qs(cabinets[1]["title"].get<std::string>()), QString("Кровля и водостоки"));
+    QCOMPARE(cabinets[1]["circuits"].get<int>(), 3);
+    const auto& phases = cabinets[0]["phases"];
+    QCOMPARE(phases.size(), std::size_t{3});
+    int count = 0;
+    for (const auto& p : phases) {
+        QCOMPARE(p["power_w"].get<double>(), phase_power[p["phase"].get<std::string>()]);
+        count += p["circuits"].get<int>();
+    }
+    QCOMPARE(count, sections);
+    QVERIFY(cabinets[0]["imbalance_pct"].get<double>() < 100.0 / sections * 3 + 1e-9);
+    QVERIFY(cabinets[0]["main_breaker_a"].get<int>() > 0);
+
+    // Without --explain the same circuits, no trace.
+    const RunOutput plain = run_cli({"calc", "-"}, project);
+    const auto plain_out = nlohmann::ordered_json::parse(plain.out);
+    QCOMPARE(plain_out["pipes"][0]["circuits"], circuits);
+    QVERIFY(!plain_out["pipes"][0].contains("trace"));
+    QCOMPARE(qs(std::prev(plain_out["pipes"][0].end()).key()), QString("circuits"));
 }
 
 void TestCli::help_lists_the_steps() {

@@ -67,9 +67,10 @@ void TestCliExport::example_project() {
         "out/Опросный лист – Линия 2.docx",
         "out/Опросный лист – Участок 3.docx",
         "out/Спецификация-кровля – Кровля,Водосток.xlsx",
+        "out/Щит – Линия 1,Линия 2,Участок 3,Кровля,Водосток.xlsx",
     };
     QCOMPARE(run.out, expected.join('\n') + "\n");
-    QCOMPARE(QDir(cwd.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 6);
+    QCOMPARE(QDir(cwd.filePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 7);
 
     const auto ttr = read_back::sheet(cwd.filePath(expected[0]));
     QVERIFY2(ttr.error.isEmpty(), qPrintable(ttr.error));
@@ -88,6 +89,16 @@ void TestCliExport::example_project() {
     const auto roof = read_back::sheet(cwd.filePath(expected[5]));
     QVERIFY2(roof.error.isEmpty(), qPrintable(roof.error));
     QCOMPARE(roof["D7"].toString(), QStringLiteral("ПЛ-4002"));
+
+    // The schedule: the pipe cabinet first, its first circuit that of "Линия 1".
+    const auto board = read_back::sheet(cwd.filePath(expected[6]));
+    QVERIFY2(board.error.isEmpty(), qPrintable(board.error));
+    QCOMPARE(board.title, QStringLiteral("Щит"));
+    QCOMPARE(board["A3"].toString(), QStringLiteral("Щит: Трубопроводы"));
+    QCOMPARE(board["A5"].toInt(), 1);
+    QCOMPARE(board["B5"].toString(), QStringLiteral("Линия 1"));
+    QCOMPARE(board["I5"].toInt(), 30);
+    QCOMPARE(board["J5"].toString(), QStringLiteral("L1"));
 
     for (int i = 2; i <= 4; ++i) {
         QString error;
@@ -116,7 +127,7 @@ void TestCliExport::left_out_segments_are_named() {
                                      "методика IEEE 515 / IEC 60079-30-2\n"
                                      "pipes[2]: участок «Без решения» не вошёл в ТТР и "
                                      "спецификацию — не удалось подобрать решение\n"));
-    QCOMPARE(run.out.count('\n'), qsizetype(5));
+    QCOMPARE(run.out.count('\n'), qsizetype(6)); // the schedule holds Линия 1's circuit
     const auto ttr = read_back::sheet(cwd.filePath("out/ТТР – Линия 1,Голая,Без решения.xlsx"));
     QVERIFY2(ttr.error.isEmpty(), qPrintable(ttr.error));
     QCOMPARE(ttr["C3"].toString(), QStringLiteral("1.1"));
@@ -139,7 +150,8 @@ void TestCliExport::long_names_write_every_file() {
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     const QStringList written = run.out.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(written.size(), 6); // table, specification, three questionnaires, roof specification
+    // Table, specification, three questionnaires, roof specification, schedule.
+    QCOMPARE(written.size(), 7);
     QStringList names;
     for (const QString& path : written) {
         const QString name = QFileInfo(path).fileName();
@@ -148,11 +160,12 @@ void TestCliExport::long_names_write_every_file() {
         QVERIFY2(QFileInfo::exists(cwd.filePath(path)), qPrintable(path));
         names << name;
     }
-    QCOMPARE(QDir(cwd.filePath("out")).entryList(QDir::Files).size(), 6);
+    QCOMPARE(QDir(cwd.filePath("out")).entryList(QDir::Files).size(), 7);
     QVERIFY(names[2].endsWith(QStringLiteral("….docx")));
     QVERIFY(names[3].endsWith(QStringLiteral("… (2).docx")));
     QVERIFY(names[4].endsWith(QStringLiteral("… (3).docx")));
     QVERIFY(names[5].startsWith(QStringLiteral("Спецификация-кровля – ")));
+    QVERIFY(names[6].startsWith(QStringLiteral("Щит – ")));
     const auto roofs = read_back::sheet(cwd.filePath(written[5]));
     QVERIFY2(roofs.error.isEmpty(), qPrintable(roofs.error));
 }
@@ -203,6 +216,7 @@ void TestCliExport::help_names_the_command() {
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("fervandix-cli export ФАЙЛ --out ПАПКА"));
     QVERIFY(run.out.contains("Спецификация-кровля – ИМЕНА.xlsx"));
+    QVERIFY(run.out.contains("«Щит – ИМЕНА.xlsx»"));
 }
 
 QTEST_GUILESS_MAIN(TestCliExport)

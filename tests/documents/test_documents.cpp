@@ -8,6 +8,7 @@
 #include "documents/left_out.h"
 #include "documents/questionnaire.h"
 #include "documents/roof_specification.h"
+#include "documents/schedule_workbook.h"
 #include "documents/sheet_functions.h"
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
@@ -122,6 +123,8 @@ class TestDocuments : public QObject {
     void roof_spec_failures_warn_and_skip();
     void roof_spec_in_shipped_form();
     void roof_spec_lists_the_breakers_of_heavy_runs();
+
+    void schedule_workbook_holds_every_circuit();
 
     void questionnaire_values_data();
     void questionnaire_values();
@@ -1038,6 +1041,66 @@ void TestDocuments::questionnaire_failures() {
                  .endsWith(QStringLiteral("»: файл повреждён или не является документом нужного "
                                           "вида")),
              bad.failure->reason.c_str());
+}
+
+// The schedule read back by an independent reader: one row per circuit with the cabinet's figures,
+// then the totals and the phases, for the pipe cabinet and then the roof one.
+void TestDocuments::schedule_workbook_holds_every_circuit() {
+    const std::vector<Segment> pipes{pipe("Линия 1", 57, 500000), pipe("Линия 2")};
+    std::vector<models::CalcResult> results;
+    for (const auto& p : pipes)
+        results.push_back(*models::calculate_pipe(p).result);
+    const std::vector<models::RoofSegment> roofs{
+        {.name = "Кровля", .width_mm = 1000, .length_mm = 7000, .temp_lower = -5}};
+    const auto cabinets = schedule::build_schedule(pipes, results, roofs);
+    QCOMPARE(cabinets.size(), std::size_t{2});
+    auto built = documents::build_schedule_workbook(cabinets);
+    QVERIFY(built.ok());
+    QTemporaryDir dir;
+    const auto sheet = read_back::sheet(save(*built.document, dir, "board.xlsx"));
+    QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+    QCOMPARE(sheet.title, QStringLiteral("Щит"));
+
+    int row = 3;
+    const auto at = [&](char col) { return QStringLiteral("%1%2").arg(QChar(col)).arg(row); };
+    for (const auto& cab : cabinets) {
+        QCOMPARE(sheet[at('A')].toString(), QString::fromStdString("Щит: " + cab.title));
+        ++row;
+        QCOMPARE(sheet[at('E')].toString(), QStringLiteral("Длина кабеля, м"));
+        ++row;
+        for (const auto& c : cab.circuits) {
+            QCOMPARE(sheet[at('A')].toInt(), c.number);
+            QCOMPARE(sheet[at('B')].toString(), QString::fromStdString(c.segment));
+            QCOMPARE(sheet[at('C')].toInt(), c.section);
+            QCOMPARE(sheet[at('D')].toString(), QString::fromStdString(c.mark));
+            QCOMPARE(sheet[at('E')].toDouble(), c.length_m);
+            QCOMPARE(sheet[at('F')].toDouble(), documents::round_to(c.power_w, 2));
+            QCOMPARE(sheet[at('G')].toDouble(), documents::round_to(c.start_current_a, 2));
+            QCOMPARE(sheet[at('H')].toInt(), c.breaker_a);
+            QCOMPARE(sheet[at('I')].toInt(), 30);
+            QCOMPARE(sheet[at('J')].toString(), QStringLiteral("L%1").arg(c.phase));
+            ++row;
+        }
+        QCOMPARE(sheet[at('A')].toString(), QStringLiteral("Итого"));
+        QCOMPARE(sheet[at('E')].toDouble(), cab.length_m);
+        row += 3;
+        for (const auto& p : cab.phases) {
+            QCOMPARE(sheet[at('B')].toInt(), p.circuits);
+            QCOMPARE(sheet[at('C')].toDouble(), documents::round_to(p.power_w, 2));
+            ++row;
+        }
+        QCOMPARE(sheet[at('A')].toString(), QStringLiteral("Небаланс фаз, %"));
+        row += 2;
+        QCOMPARE(sheet[at('A')].toString(), QStringLiteral("Вводной автомат, А"));
+        QCOMPARE(sheet[at('B')].toInt(), cab.main_breaker_a);
+        row += 2;
+    }
+    // Линия 1 in five circuits, Линия 2 in one, the roof in two.
+    QCOMPARE(cabinets[0].circuits.size(), std::size_t{6});
+    QCOMPARE(cabinets[1].circuits.size(), std::size_t{2});
+    QVERIFY(sheet.is_empty(at('A')));
+    QCOMPARE(QString::fromStdString(documents::schedule_file_name({"Линия 1", "A/B"})),
+             QStringLiteral("Щит – Линия 1,A_B.xlsx"));
 }
 
 QTEST_GUILESS_MAIN(TestDocuments)

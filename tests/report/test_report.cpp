@@ -5,6 +5,7 @@
 
 #include "documents/roof_specification.h"
 #include "documents/specification.h"
+#include "models/circuit_schedule.h"
 #include "models/safe_calculation.h"
 #include "project/project_reader.h"
 #include "report/program_version.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -119,6 +121,7 @@ class TestReport : public QObject {
     void initTestCase();
     void every_segment_with_the_window_figures();
     void summary_totals();
+    void schedule_after_the_summary();
     void unsolved_segment_says_why();
     void segment_without_solution_has_no_chart();
     void fonts_embedded_and_text_selectable();
@@ -244,6 +247,47 @@ void TestReport::summary_totals() {
         QVERIFY2(rows_.contains(qs(cabinet.name)), cabinet.name.c_str());
     }
     QVERIFY(text_.contains(QStringLiteral("Не рассчитаны и в сводку не вошли: «Обвязка насоса»")));
+}
+
+// The cabinets' circuits come after the summary and before the segments: each cabinet's phases
+// with the figures of the schedule, and its main breaker.
+void TestReport::schedule_after_the_summary() {
+    const project::Project project = mixed_project();
+    std::vector<models::CalcResult> results;
+    for (const auto& seg : project.pipes) {
+        results.push_back(*models::calculate_pipe(seg).result);
+    }
+    const auto cabinets = schedule::build_schedule(project.pipes, results, project.roofs);
+    QCOMPARE(cabinets.size(), std::size_t{2});
+    const auto summary = text_.indexOf(QStringLiteral("Сводка"));
+    const auto board = text_.indexOf(QStringLiteral("Щит: цепи, автоматы и фазы"));
+    const auto segments = text_.indexOf(QStringLiteral("Результаты по участкам"));
+    QVERIFY(summary >= 0 && board > summary && segments > board);
+    for (const auto& cab : cabinets) {
+        QVERIFY(text_.contains(QStringLiteral("Щит: ") + qs(cab.title)));
+        for (std::size_t i = 0; i < cab.phases.size(); ++i) {
+            const auto& p = cab.phases[i];
+            const QString row =
+                QStringLiteral("L%1 %2 %3 %4 %5")
+                    .arg(i + 1)
+                    .arg(p.circuits)
+                    .arg(qs(numfmt::fixed_grouped(p.power_w, 2)), qs(numfmt::fixed(p.current_a, 2)),
+                         qs(numfmt::fixed(p.start_current_a, 2)));
+            QVERIFY2(rows_.contains(row), qPrintable(row));
+        }
+        const QString main = QStringLiteral("Вводной автомат ") +
+                             QString::number(cab.main_breaker_a) + QStringLiteral(" А");
+        QVERIFY2(rows_.contains(main), qPrintable(main));
+        // Every circuit's row: number, segment, section, cable and breaker.
+        for (const auto& c : cab.circuits) {
+            const QString row = QStringLiteral("%1 %2 %3 %4")
+                                    .arg(c.number)
+                                    .arg(qs(c.segment))
+                                    .arg(c.section)
+                                    .arg(qs(c.mark));
+            QVERIFY2(rows_.contains(row), qPrintable(row));
+        }
+    }
 }
 
 void TestReport::unsolved_segment_says_why() {
@@ -384,20 +428,31 @@ void TestReport::long_table_continues_with_its_header() {
     const QString header = QStringLiteral("№ Участок Секций Теплопотери,");
     int table_pages = 0;
     int last_row = 0;
-    for (int page = 1; page < w.outcome.segment_pages.front(); ++page) {
+    // The cabinets' schedule before it names the segments too: the table starts at its heading.
+    const QString heading = QStringLiteral("Результаты по участкам");
+    int first_page = 1;
+    while (first_page < w.outcome.segment_pages.front() &&
+           !pdf_text(w.path, first_page, true).contains(heading)) {
+        ++first_page;
+    }
+    for (int page = first_page; page < w.outcome.segment_pages.front(); ++page) {
         const QString text = pdf_text(w.path, page, true);
+        const qsizetype from = page == first_page ? text.indexOf(heading) : 0;
+        QVERIFY(from >= 0);
         // Every page the table reaches starts its part with the header, rows in order after it.
-        const qsizetype at = text.indexOf(QStringLiteral("Линия "));
+        const qsizetype at = text.indexOf(QStringLiteral("Линия "), from);
         if (at < 0) {
             continue;
         }
         ++table_pages;
         QVERIFY2(text.lastIndexOf(header, at) >= 0, qPrintable(QString::number(page)));
-        const auto first = QRegularExpression(QStringLiteral("(\\d+) Линия (\\d+)")).match(text);
+        const auto first =
+            QRegularExpression(QStringLiteral("(\\d+) Линия (\\d+)")).match(text, from);
         QVERIFY(first.hasMatch());
         QCOMPARE(first.captured(1), first.captured(2));
         QCOMPARE(first.captured(1).toInt(), last_row + 1);
-        const auto rows = QRegularExpression(QStringLiteral("(\\d+) Линия \\1 ")).globalMatch(text);
+        const auto rows =
+            QRegularExpression(QStringLiteral("(\\d+) Линия \\1 ")).globalMatch(text, from);
         for (auto it = rows; it.hasNext();) {
             last_row = it.next().captured(1).toInt();
         }

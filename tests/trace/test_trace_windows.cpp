@@ -47,8 +47,9 @@ Seen open_trace(QPushButton* button) {
     return seen;
 }
 
-// The button leads the row of export buttons: only the stretch stands before it.
-void check_leads_row(QPushButton* how, QPushButton* first_export) {
+// The button leads the row of export buttons: only the stretch stands before it; `between`, when
+// given, comes next (the cabinet's schedule after "Как получено").
+void check_leads_row(QPushButton* how, QPushButton* first_export, QPushButton* between = nullptr) {
     auto* row = qobject_cast<QBoxLayout*>(how->parentWidget()->layout());
     if (row == nullptr || row->indexOf(how) < 0) {
         // The row is a nested layout of the page; find it through the export button.
@@ -62,7 +63,10 @@ void check_leads_row(QPushButton* how, QPushButton* first_export) {
     QVERIFY(row != nullptr);
     QCOMPARE(row->indexOf(how), 1);
     QVERIFY(row->itemAt(0)->spacerItem() != nullptr);
-    QCOMPARE(row->indexOf(first_export), 2);
+    if (between != nullptr) {
+        QCOMPARE(row->indexOf(between), 2);
+    }
+    QCOMPARE(row->indexOf(first_export), between != nullptr ? 3 : 2);
 }
 
 } // namespace
@@ -84,7 +88,8 @@ void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
     QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
     // In the pipe window "График" follows it, and the documents lead a row of their own under
     // them, where their texts have room.
-    check_leads_row(w.btn_how_obtained, part<QPushButton>(window, "btn_power_curve"));
+    check_leads_row(w.btn_how_obtained, part<QPushButton>(window, "btn_power_curve"),
+                    part<QPushButton>(window, "btn_schedule"));
     check_leads_row(questionnaire, part<QPushButton>(window, "btn_download_ttr"));
     QVERIFY(!w.btn_how_obtained->isEnabled());
 
@@ -117,7 +122,8 @@ void TestTraceWindows::roof_window_shows_how_the_result_was_obtained() {
     ui::RoofMainWindow window(nullptr, std::make_shared<FakePrompts>(), &list);
     const WorkspaceParts w(window);
     QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
-    check_leads_row(w.btn_how_obtained, w.btn_download_spec);
+    check_leads_row(w.btn_how_obtained, w.btn_download_spec,
+                    part<QPushButton>(window, "btn_schedule"));
     QVERIFY(!w.btn_how_obtained->isEnabled());
 
     list = {models::RoofSegment{.name = "Водосток",

@@ -10,8 +10,8 @@
 #include "documents/specification.h"
 #include "documents/ttr_rows.h"
 #include "fileio/file_io.h"
-#include "models/project_calculation.h"
 #include "models/circuit_schedule.h"
+#include "models/project_calculation.h"
 #include "models/safe_calculation.h"
 #include "utils/text_utils.h"
 

@@ -164,20 +164,7 @@ std::vector<Circuit> roof_circuits(const models::RoofSegment& seg) {
     if (own.downpipe_count > 1) {
         // Every downpipe beyond the first is a run of its own, as the roof calculation counts
         // them; the segment's own run (gutter and first downpipe) comes last.
-        const models::RoofSegment extra{
-            .name = own.name,
-            .gutter = true,
-            .width_mm = 0,
-            .length_mm = 0,
-            .downpipe_diameter_mm = own.downpipe_diameter_mm,
-            .downpipe_length_mm = own.downpipe_length_mm,
-            .gutter_diameter_mm = 1,
-            .gutter_length_mm = 0,
-            .heat_loss_per_m = 300.0,
-            .temp = own.temp,
-            .temp_lower = own.temp_lower,
-            .two_threads = own.two_threads,
-        };
+        const models::RoofSegment extra = roof_calculation::extra_downpipe_run(own);
         for (int i = 1; i < own.downpipe_count; ++i) {
             _roof_run(extra, out, section);
         }

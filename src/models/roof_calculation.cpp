@@ -608,19 +608,8 @@ models::RoofSegment calculation_input(const models::RoofSegment& seg) {
     return used;
 }
 
-models::RoofResult perform_calculation(const models::RoofSegment& seg) {
-    return perform_calculation(seg, nullptr);
-}
-
-models::RoofResult perform_calculation(const models::RoofSegment& entered, trace::TraceSink* sink) {
-    const models::RoofSegment seg = calculation_input(entered);
-    if (seg.downpipe_count <= 1) {
-        return calc_run(seg, sink, {});
-    }
-
-    // Every downpipe beyond the first is a run of its own along one downpipe; the segment
-    // itself covers the gutter and the first downpipe and comes last.
-    models::RoofSegment extra{
+models::RoofSegment extra_downpipe_run(const models::RoofSegment& seg) {
+    return {
         .name = seg.name,
         .gutter = true,
         .width_mm = 0,
@@ -634,6 +623,21 @@ models::RoofResult perform_calculation(const models::RoofSegment& entered, trace
         .temp_lower = seg.temp_lower,
         .two_threads = seg.two_threads,
     };
+}
+
+models::RoofResult perform_calculation(const models::RoofSegment& seg) {
+    return perform_calculation(seg, nullptr);
+}
+
+models::RoofResult perform_calculation(const models::RoofSegment& entered, trace::TraceSink* sink) {
+    const models::RoofSegment seg = calculation_input(entered);
+    if (seg.downpipe_count <= 1) {
+        return calc_run(seg, sink, {});
+    }
+
+    // Every downpipe beyond the first is a run of its own along one downpipe; the segment
+    // itself covers the gutter and the first downpipe and comes last.
+    const models::RoofSegment extra = extra_downpipe_run(seg);
     // All extra runs are alike, so one result serves them all; it is still added once per run
     // so the sums come out exactly as run-by-run addition gives them.
     const int extra_runs = seg.downpipe_count - 1;

@@ -62,6 +62,11 @@ models::RoofResultA calc(const models::RoofSegment& seg);
 // result panel and the report show these figures so that they agree with the result.
 models::RoofSegment calculation_input(const models::RoofSegment& seg);
 
+// One of the runs a drainage of several downpipes adds for every downpipe beyond the first: a
+// run along one downpipe, with the segment's downpipe, temperatures and return. `seg` as
+// calculation_input() gives it.
+models::RoofSegment extra_downpipe_run(const models::RoofSegment& seg);
+
 // The roof result of a segment: shape A for at most one downpipe, shape B aggregated over the
 // downpipes otherwise. A downpipe length without downpipes counts as 0; `seg` itself is left as
 // the user entered it, so a later count of 1 finds the length again. Throws as calc() does.

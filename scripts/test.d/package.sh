@@ -91,7 +91,9 @@ for lib in $(for elf in "${elves[@]}"; do readelf -d "$elf"; done |
   if [ "$lib" = libfervandix_app.so ]; then
     continue # ships in this package
   fi
-  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ { print $NF; exit }')
+  # awk reads the whole cache: leaving early would end ldconfig by SIGPIPE, which pipefail
+  # turns into a failure once the cache is longer than the pipe holds.
+  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ && !found { print $NF; found = 1 }')
   owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null ||
     dpkg -S "$(readlink -f "$path")" 2>/dev/null || true)
   [ -n "$owner" ] || { fail "no package holds $lib ($path)"; continue; }

@@ -105,8 +105,8 @@ void BM_PerformCalculation_Defaults(benchmark::State& state) {
 }
 BENCHMARK(BM_PerformCalculation_Defaults);
 
-void BM_PerformCalculation_WorstCase(benchmark::State& state) {
-    const models::Segment seg = worst_case();
+// The search over every family, mark and split for a segment that finds no solution.
+void run_worst_case(benchmark::State& state, const models::Segment& seg) {
     if (calculation::perform_calculation(seg).success) {
         state.SkipWithError("the worst-case segment found a solution");
         return;
@@ -116,21 +116,17 @@ void BM_PerformCalculation_WorstCase(benchmark::State& state) {
     }
     state.counters["per_trial"] = per_trial(search_trials(seg).size());
 }
+
+void BM_PerformCalculation_WorstCase(benchmark::State& state) {
+    run_worst_case(state, worst_case());
+}
 BENCHMARK(BM_PerformCalculation_WorstCase);
 
 // The same search under the standard heat-loss method: the surface temperature is iterated once
 // per attempt (every trial section of an attempt shares it), so this should stay close to the
 // simplified worst case above.
 void BM_PerformCalculation_WorstCase_Standard(benchmark::State& state) {
-    const models::Segment seg = worst_case().with({.heat_loss_method = "standard"});
-    if (calculation::perform_calculation(seg).success) {
-        state.SkipWithError("the worst-case segment found a solution");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(calculation::perform_calculation(seg));
-    }
-    state.counters["per_trial"] = per_trial(search_trials(seg).size());
+    run_worst_case(state, worst_case().with({.heat_loss_method = "standard"}));
 }
 BENCHMARK(BM_PerformCalculation_WorstCase_Standard);
 

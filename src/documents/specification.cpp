@@ -70,7 +70,7 @@ PipeSpecCount count_pipe_specification(const std::vector<Segment>& segments,
         const int k = used.strands > 1 ? used.strands : 1;
         if (!has_document_rows(*result))
             continue;
-        // One temperature sensor per heated line: only the segments the specification lists.
+        // One temperature sensor per heated line: only the segments this workbook lists.
         ++q.segments;
         const double thr = std::get<double>(metrics.thr);
         const double lc = metrics.length_cable.value_or(0.0) * n;

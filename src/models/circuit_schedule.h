@@ -42,7 +42,8 @@ struct PhaseLoad {
     bool operator==(const PhaseLoad&) const = default;
 };
 
-// The cabinets as the specifications count them: one for the pipes, one for roofs and drainages.
+// The cabinets as the «Спецификация» workbooks count them: one for the pipes, one for roofs and
+// drainages.
 enum class CabinetKind { Pipes, Roofs };
 
 struct Cabinet {

@@ -230,4 +230,15 @@ constexpr bool drainage_run_ok(int downpipe_count, double downpipe_length_mm,
     return drainage_lengths_ok(downpipe_count > 0 ? downpipe_length_mm : 0.0, gutter_length_mm);
 }
 
+// The field of `fields` whose key is `key`, or null.
+template <class R, std::size_t N>
+const InputField<R>* find_field(const std::array<InputField<R>, N>& fields, std::string_view key) {
+    for (const auto& f : fields) {
+        if (f.key == key) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace fervandix::models

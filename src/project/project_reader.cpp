@@ -203,16 +203,6 @@ template <class R> void assign(R& rec, const FieldMember<R>& m, const Scalar& s)
         m);
 }
 
-template <class R, std::size_t N>
-const InputField<R>* find_field(const std::array<InputField<R>, N>& fields, std::string_view key) {
-    for (const auto& f : fields) {
-        if (f.key == key) {
-            return &f;
-        }
-    }
-    return nullptr;
-}
-
 // Name as the window stores it: trimmed; an empty one numbered by the segment's position.
 std::string settle_name(const std::string& given, std::size_t index) {
     std::string name = text::trim(given);

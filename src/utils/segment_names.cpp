@@ -84,6 +84,30 @@ bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
+// `number` written with at least `width` digits (leading zeros), as "010" keeps its zeros.
+std::string padded(const std::string& number, std::size_t width) {
+    return number.size() < width ? std::string(width - number.size(), '0') + number : number;
+}
+
+} // namespace
+
+namespace {
+
+// prefix + number, counting the number up until no stored name takes the result (letter case
+// and surrounding blanks ignored, as the name check compares).
+std::string first_free(const std::string& prefix, std::string number, std::size_t width,
+                       const std::vector<std::string>& names) {
+    std::set<std::string> taken;
+    for (const auto& name : names)
+        taken.insert(text::trim_lower(name));
+    std::string candidate = prefix + padded(number, width);
+    while (taken.count(text::trim_lower(candidate)) != 0) {
+        number = increment(number);
+        candidate = prefix + padded(number, width);
+    }
+    return candidate;
+}
+
 } // namespace
 
 std::string default_segment_name(std::size_t segment_count) {
@@ -122,14 +146,31 @@ std::string propose_segment_name(std::string_view current, const std::vector<std
         return base + " " + smallest_free(used);
     }
 
-    // A trailing " N" is the number of the current name, not part of the stem.
-    const auto tail = trailing_digits(base);
+    // A name ending in digits continues its number ("L-010" → "L-011", "Т1-01" → "Т1-02").
+    const std::string_view tail = trailing_digits(base);
     if (!tail.empty()) {
-        const std::string_view head = std::string_view(base).substr(0, base.size() - tail.size());
-        std::string stem = text::trim(head);
-        if (stem.size() < head.size())
-            base = std::move(stem);
+        const std::string prefix = base.substr(0, base.size() - tail.size());
+        // " N" after a word: the word alone is the series' first member, as "Линия" is for
+        // "Линия 2".
+        const std::string stem = text::trim(prefix);
+        const bool spaced = stem.size() < prefix.size() && !stem.empty();
+        std::string max_num = "0";
+        for (const auto& name : names) {
+            std::string candidate;
+            if (spaced && name == stem) {
+                candidate = "1";
+            } else if (starts_with(name, prefix) &&
+                       all_digits(std::string_view(name).substr(prefix.size()))) {
+                candidate = canonical_number(std::string_view(name).substr(prefix.size()));
+            } else {
+                continue;
+            }
+            if (number_less(max_num, candidate))
+                max_num = candidate;
+        }
+        return first_free(prefix, increment(max_num), tail.size(), names);
     }
+
     std::string max_num = "0";
     for (const auto& name : names) {
         std::string candidate;
@@ -146,7 +187,16 @@ std::string propose_segment_name(std::string_view current, const std::vector<std
         if (number_less(max_num, candidate))
             max_num = candidate;
     }
-    return base + " " + increment(max_num);
+    return first_free(base + " ", increment(max_num), 0, names);
+}
+
+std::string next_free_name(std::string_view name, const std::vector<std::string>& names) {
+    const std::string base = text::trim(name);
+    const std::string_view tail = trailing_digits(base);
+    if (tail.empty())
+        return first_free(base + " ", "2", 0, names);
+    return first_free(base.substr(0, base.size() - tail.size()), increment(canonical_number(tail)),
+                      tail.size(), names);
 }
 
 bool is_name_taken(std::string_view name, const std::vector<std::string>& names,

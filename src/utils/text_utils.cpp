@@ -270,4 +270,22 @@ std::string without_control_characters(std::string_view s) {
     return out;
 }
 
+std::string_view plural(long long n, std::string_view one, std::string_view few,
+                        std::string_view many) {
+    const long long abs = n < 0 ? -(n % 100) : n % 100;
+    if (abs >= 11 && abs <= 14) {
+        return many;
+    }
+    switch (abs % 10) {
+    case 1:
+        return one;
+    case 2:
+    case 3:
+    case 4:
+        return few;
+    default:
+        return many;
+    }
+}
+
 } // namespace fervandix::text

@@ -39,4 +39,9 @@ bool has_control_character(std::string_view s);
 // accepts is one a project file takes.
 std::string without_control_characters(std::string_view s);
 
+// The Russian word form that goes with the count `n`: `one` for 1, 21, 101 ("участок"), `few`
+// for 2-4, 22-24 ("участка"), `many` for 0, 5-20, 25-30 and every 11-14 ("участков").
+std::string_view plural(long long n, std::string_view one, std::string_view few,
+                        std::string_view many);
+
 } // namespace fervandix::text

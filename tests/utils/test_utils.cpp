@@ -1,3 +1,4 @@
+#include "utils/natural_compare.h"
 #include "utils/number_format.h"
 #include "utils/resource_utils.h"
 #include "utils/segment_names.h"
@@ -5,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -69,9 +71,16 @@ class TestUtils : public QObject {
     void logo_candidates_in_order();
     void proposed_name_data();
     void proposed_name();
+    void next_free_name_data();
+    void next_free_name();
     void taken_name_data();
     void taken_name();
     void default_name_when_blank();
+    void plural_data();
+    void plural();
+    void natural_order_data();
+    void natural_order();
+    void natural_sort_of_a_list();
 };
 
 void TestUtils::trim_lower_data() {
@@ -432,7 +441,44 @@ void TestUtils::proposed_name_data() {
     QTest::newRow("huge number") << "Т 99999999999999999999"
                                  << QStringList{"Т 99999999999999999999"}
                                  << "Т 100000000000000000000";
-    QTest::newRow("digits glued to text") << "Линия4" << QStringList{"Линия4"} << "Линия4 2";
+    QTest::newRow("digits glued to text") << "Линия4" << QStringList{"Линия4"} << "Линия5";
+    QTest::newRow("zeros kept") << "L-010" << QStringList{"L-009", "L-010"} << "L-011";
+    QTest::newRow("one more digit") << "Линия 9" << QStringList{"Линия 9"} << "Линия 10";
+    QTest::newRow("last run of digits") << "Т1-01" << QStringList{"Т1-01"} << "Т1-02";
+    QTest::newRow("zeros give way") << "L-099" << QStringList{"L-099"} << "L-100";
+    QTest::newRow("wider than written") << "L-999" << QStringList{"L-999"} << "L-1000";
+    QTest::newRow("highest of the series")
+        << "L-010" << QStringList{"L-010", "L-042", "L-", "M-100"} << "L-043";
+    QTest::newRow("other width same series") << "L-01" << QStringList{"L-01", "L-2"} << "L-03";
+    QTest::newRow("taken in other case") << "l-1" << QStringList{"l-1", "L-2"} << "l-3";
+    QTest::newRow("series of a glued prefix only") << "L1" << QStringList{"L1", "Line 7"} << "L2";
+}
+
+void TestUtils::next_free_name_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("next when free") << "Линия 7" << QStringList{"Линия 7"} << "Линия 8";
+    QTest::newRow("zeros kept") << "L-010" << QStringList{"L-010"} << "L-011";
+    QTest::newRow("counts past taken")
+        << "L-010" << QStringList{"L-010", "L-011", "l-012 "} << "L-013";
+    QTest::newRow("gap after own number")
+        << "Линия 3" << QStringList{"Линия 3", "Линия 7"} << "Линия 4";
+    QTest::newRow("carry widens") << "L-999" << QStringList{"L-999"} << "L-1000";
+    QTest::newRow("no number") << "Линия" << QStringList{"Линия"} << "Линия 2";
+    QTest::newRow("no number, 2 taken") << "Линия" << QStringList{"Линия", "Линия 2"} << "Линия 3";
+    QTest::newRow("digits only") << "12" << QStringList{"12"} << "13";
+    QTest::newRow("last run of digits") << "Т1-09" << QStringList{"Т1-09"} << "Т1-10";
+}
+
+void TestUtils::next_free_name() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    std::vector<std::string> names;
+    for (const auto& n : stored)
+        names.push_back(n.toStdString());
+    QCOMPARE(QString::fromStdString(names::next_free_name(name.toStdString(), names)), expected);
 }
 
 void TestUtils::proposed_name() {
@@ -470,6 +516,93 @@ void TestUtils::taken_name() {
 void TestUtils::default_name_when_blank() {
     QCOMPARE(names::name_or_default(" \t\u00a0", 2), std::string("Участок 3"));
     QCOMPARE(names::name_or_default("  Линия ", 2), std::string("Линия"));
+}
+
+void TestUtils::plural_data() {
+    QTest::addColumn<long long>("n");
+    QTest::addColumn<QString>("word");
+    const auto row = [](long long n, const char* word) {
+        QTest::addRow("%lld", n) << n << QString::fromUtf8(word);
+    };
+    for (long long n : {1LL, 21LL, 101LL, 1001LL})
+        row(n, "участок");
+    for (long long n : {2LL, 3LL, 4LL, 22LL, 34LL, 102LL})
+        row(n, "участка");
+    // 11 to 14 take the "many" form whatever their last digit, in every hundred.
+    for (long long n : {0LL, 5LL, 11LL, 12LL, 14LL, 15LL, 20LL, 25LL, 111LL, 112LL, 5000LL})
+        row(n, "участков");
+}
+
+void TestUtils::plural() {
+    QFETCH(long long, n);
+    QFETCH(QString, word);
+    const std::string_view got = text::plural(n, "участок", "участка", "участков");
+    QCOMPARE(QString::fromUtf8(got.data(), qsizetype(got.size())), word);
+}
+
+void TestUtils::natural_order_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order"); // the sign of natural_compare(a, b)
+    QTest::newRow("numbers by value") << "Линия 2"
+                                      << "Линия 10" << -1;
+    QTest::newRow("numbers by value, reversed") << "Линия 10"
+                                                << "Линия 9" << 1;
+    QTest::newRow("numbers longer than any integer") << "L 99999999999999999999999"
+                                                     << "L 100000000000000000000000" << -1;
+    QTest::newRow("number inside the name") << "Т2-10"
+                                            << "Т10-01" << -1;
+    QTest::newRow("second number decides") << "Т1-09"
+                                           << "Т1-10" << -1;
+    QTest::newRow("leading zeros read as the value") << "L-010"
+                                                     << "L-9" << 1;
+    QTest::newRow("same value: fewer zeros first") << "L-10"
+                                                   << "L-010" << -1;
+    QTest::newRow("case ignored, Latin") << "pump 2"
+                                         << "PUMP 10" << -1;
+    QTest::newRow("case ignored, Cyrillic") << "линия 2"
+                                            << "ЛИНИЯ 10" << -1;
+    QTest::newRow("letters in the alphabet's order") << "Обратка"
+                                                     << "Подача" << -1;
+    QTest::newRow("Ё after Е") << "Ёмкость"
+                               << "Жёлоб" << -1;
+    QTest::newRow("Ё before Ж, not after Я") << "ёж"
+                                             << "яма" << -1;
+    QTest::newRow("Е before Ё") << "Емкость 2"
+                                << "Ёмкость 1" << -1;
+    QTest::newRow("prefix first") << "Линия"
+                                  << "Линия 1" << -1;
+    QTest::newRow("digits before letters") << "1"
+                                           << "a" << -1;
+    QTest::newRow("empty first") << ""
+                                 << "a" << -1;
+    QTest::newRow("identical") << "Линия 7"
+                               << "Линия 7" << 0;
+    QTest::newRow("only case differs: still ordered, never equal") << "A"
+                                                                   << "a" << -1;
+}
+
+void TestUtils::natural_order() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const std::string sa = a.toStdString();
+    const std::string sb = b.toStdString();
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    QCOMPARE(sign(text::natural_compare(sa, sb)), order);
+    // The order is the same read from either side.
+    QCOMPARE(sign(text::natural_compare(sb, sa)), -order);
+}
+
+void TestUtils::natural_sort_of_a_list() {
+    std::vector<std::string> names{"Линия 10", "линия 1", "L-011",    "Линия 2", "L-9",
+                                   "Ёмкость",  "L-010",   "Линия 2а", "Емкость"};
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return text::natural_compare(a, b) < 0;
+    });
+    const std::vector<std::string> expected{"L-9",     "L-010",   "L-011",    "Емкость", "Ёмкость",
+                                            "линия 1", "Линия 2", "Линия 2а", "Линия 10"};
+    QCOMPARE(names, expected);
 }
 
 QTEST_APPLESS_MAIN(TestUtils)

@@ -451,6 +451,9 @@ QUESTIONNAIRE_ROWS = [
     ("Теплоизоляция:", "Минеральная вата"),
     ("Толщина теплоизоляции:", "30 мм"),
     ("Коэффициент теплопроводности:", "0,050 Вт/м*" + DEG),
+    ("Методика расчёта теплопотерь:", "Упрощённая"),
+    ("Скорость ветра:", "—"),
+    ("Покрытие изоляции:", "—"),
     ("Требуемая температура продукта:", "20,0 " + DEG),
     ("Максимально допустимая температура продукта:", "60,0 " + DEG),
     ("Минимальная температура окружающей среды:", "-30,0 " + DEG),
@@ -482,8 +485,15 @@ XML_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 PAGE_W, PAGE_H = 11906, 16838
 MARGIN_L, MARGIN_R, MARGIN_T, MARGIN_B = 1701, 850, 1418, 1134
 TEXT_W = PAGE_W - MARGIN_L - MARGIN_R
-LABEL_W = 5400
+# The value column is as wide as the longest value the export writes on one line needs
+# ("IEEE 515 / IEC 60079-30-2", even in a font wider than Times New Roman); the longest labels
+# take two lines.
+LABEL_W = 5250
 VALUE_W = TEXT_W - LABEL_W
+# Half a millimetre above and below the text: 26 rows of 14 pt text and the page header fit one
+# page only without the usual padding.
+CELL_PAD_V = 28
+CELL_PAD_H = 108
 EMU_PER_CM = 360000
 FONT_RUN = ('<w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:eastAsia="Times New Roman" '
             'w:cs="Times New Roman"/>')
@@ -521,7 +531,7 @@ def _questionnaire_table():
     ]
     for label, value in QUESTIONNAIRE_ROWS:
         rows.append(
-            '<w:tr><w:trPr><w:cantSplit/><w:trHeight w:val="454"/></w:trPr>'
+            '<w:tr><w:trPr><w:cantSplit/><w:trHeight w:val="400"/></w:trPr>'
             + _cell(label, LABEL_W, fill="F7F7F7")
             + _cell(value, VALUE_W)
             + "</w:tr>"
@@ -531,8 +541,8 @@ def _questionnaire_table():
         f'<w:tblW w:w="{TEXT_W}" w:type="dxa"/><w:jc w:val="center"/>'
         f"<w:tblBorders>{borders}</w:tblBorders>"
         '<w:tblLayout w:type="fixed"/>'
-        '<w:tblCellMar><w:top w:w="57" w:type="dxa"/><w:left w:w="108" w:type="dxa"/>'
-        '<w:bottom w:w="57" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar>'
+        f'<w:tblCellMar><w:top w:w="{CELL_PAD_V}" w:type="dxa"/><w:left w:w="{CELL_PAD_H}" w:type="dxa"/>'
+        f'<w:bottom w:w="{CELL_PAD_V}" w:type="dxa"/><w:right w:w="{CELL_PAD_H}" w:type="dxa"/></w:tblCellMar>'
         '<w:tblLook w:val="0000" w:firstRow="0" w:lastRow="0" w:firstColumn="0" w:lastColumn="0" '
         'w:noHBand="0" w:noVBand="0"/>'
         "</w:tblPr>"
@@ -554,7 +564,10 @@ def _document_xml():
         XML_HEAD
         + f'<w:document xmlns:w="{NS_W}" xmlns:r="{NS_R}"><w:body>'
         + _questionnaire_table()
-        + "<w:p/>"
+        # A body cannot end with a table; the paragraph after it is one point high, so that it
+        # never goes onto a page of its own behind a table that just fits.
+        + '<w:p><w:pPr><w:spacing w:after="0" w:line="20" w:lineRule="exact"/>'
+        + '<w:rPr><w:sz w:val="2"/><w:szCs w:val="2"/></w:rPr></w:pPr></w:p>'
         + sect
         + "</w:body></w:document>"
     ).encode("utf-8")

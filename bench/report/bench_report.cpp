@@ -1,6 +1,9 @@
 // The calculation report of a 300-segment project (260 pipes of every kind, 40 roofs and
 // drainages): written in-process, and by `fervandix-cli report` as a whole process, application
 // start and font loading included. Counters: pages, file size and bytes per segment.
+// Then the three forms of the report of a 5 000-segment project (4 600 pipes, 400 roofs) as whole
+// processes: the summary, ten selected segments, the full report; with the peak memory of the
+// process (the largest of the children so far, so they run from the smallest form up).
 #include "models/project_calculation.h"
 #include "project/project_reader.h"
 #include "report/report_writer.h"
@@ -14,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -26,7 +31,7 @@ constexpr int SEGMENTS = PIPES + ROOFS;
 
 // Deterministic variety over the input ranges: every family, several strands, spiral laying,
 // fittings, and now and then a segment without a solution.
-std::string make_project() {
+std::string make_project(int pipes = PIPES, int roofs = ROOFS) {
     static const char* materials[] = {"Минеральная вата", "Пенополиуретан", "Маты из стекловолокна",
                                       "URSA M-25"};
     std::uint64_t state = 0x9E3779B97F4A7C15ULL;
@@ -35,7 +40,7 @@ std::string make_project() {
         return (state >> 33) % n;
     };
     std::string text = "{\"pipes\": [\n";
-    for (int i = 0; i < PIPES; ++i) {
+    for (int i = 0; i < pipes; ++i) {
         const int strands = static_cast<int>(next(2)) + 1;
         const double t_req = 5.0 + 5.0 * static_cast<double>(next(24));
         text += "{\"name\": \"Линия " + std::to_string(i + 1) + "\"";
@@ -54,10 +59,10 @@ std::string make_project() {
         text += ", \"valves\": " + std::to_string(next(4));
         text += ", \"supports\": " + std::to_string(next(30));
         text += ", \"flanges\": " + std::to_string(next(5));
-        text += i + 1 < PIPES ? "},\n" : "}\n";
+        text += i + 1 < pipes ? "},\n" : "}\n";
     }
     text += "], \"roofs\": [\n";
-    for (int i = 0; i < ROOFS; ++i) {
+    for (int i = 0; i < roofs; ++i) {
         if (i % 2 == 0) {
             text += "{\"name\": \"Кровля " + std::to_string(i + 1) +
                     "\", \"width_mm\": " + std::to_string(500 + 100 * next(20)) +
@@ -66,7 +71,7 @@ std::string make_project() {
             text += "{\"name\": \"Водосток " + std::to_string(i + 1) +
                     "\", \"gutter\": true, \"downpipe_count\": " + std::to_string(next(4));
         }
-        text += i + 1 < ROOFS ? "},\n" : "}\n";
+        text += i + 1 < roofs ? "},\n" : "}\n";
     }
     return text + "]}\n";
 }
@@ -141,6 +146,51 @@ void BM_Report300_WholeProcess(benchmark::State& state) {
     set_counters(state, pdf, pages);
 }
 BENCHMARK(BM_Report300_WholeProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The 5 000-segment project's report as the user starts it, in the form of the argument:
+// 0 the summary, 1 ten segments named, 2 the full report.
+void BM_Report5000_WholeProcess(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString json = dir.filePath("Завод.json");
+    {
+        QFile file(json);
+        const std::string text = make_project(4600, 400);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size())) {
+            state.SkipWithError("cannot write the project");
+            return;
+        }
+    }
+    const QString pdf = dir.filePath("report.pdf");
+    QStringList args{"report", json, "--out", pdf};
+    if (state.range(0) == 0) {
+        args << "--summary";
+    } else if (state.range(0) == 1) {
+        args << "--segments"
+             << "Линия 1,Линия 500,Линия 1000,Линия 1500,Линия 2000,Линия 2500,Линия 3000,"
+                "Линия 3500,Кровля 1,Водосток 400";
+    }
+    for (auto _ : state) {
+        QProcess proc;
+        proc.start(FERVANDIX_CLI_PATH, args);
+        if (!proc.waitForFinished(600000) || proc.exitCode() != 0) {
+            state.SkipWithError(proc.readAllStandardError().constData());
+            return;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["bytes"] = static_cast<double>(QFileInfo(pdf).size());
+}
+BENCHMARK(BM_Report5000_WholeProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

@@ -139,24 +139,89 @@ std::optional<FileAndTarget> read_file_and_target(const std::vector<std::string>
 
 // export ФАЙЛ --out ПАПКА
 int run_export(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, bool progress) {
     const auto given = read_file_and_target(args, in, err, "не указана папка",
                                             "не указана папка для документов (--out ПАПКА)");
     if (!given) {
         return EXIT_REFUSED;
     }
-    return export_project_text(given->text, fileio::path_from_utf8(given->target), out, err);
+    return export_project_text(given->text, fileio::path_from_utf8(given->target), out, err,
+                               progress);
 }
 
-// report ФАЙЛ --out ОТЧЁТ.pdf
-int run_report(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-               std::ostream& err) {
+// The form options of report taken out of `args`: --summary, --segments NAME,... (split at
+// commas, each name trimmed), --segment NAME (one name whole, for a name with a comma; may be
+// repeated and mixed with --segments). Nothing after saying what is wrong.
+std::optional<ReportRequest> take_report_form(std::vector<std::string>& args, std::ostream& err) {
+    ReportRequest request;
+    bool summary = false;
+    bool named = false;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (i > 0 && arg == "--summary") {
+            summary = true;
+        } else if (i > 0 && (arg == "--segments" || arg == "--segment")) {
+            if (i + 1 >= args.size()) {
+                err << "report: после " << arg << " не указаны участки; " << USAGE_HINT << "\n";
+                return std::nullopt;
+            }
+            named = true;
+            const std::string& value = args[++i];
+            if (arg == "--segment") {
+                request.segments.push_back(value);
+                continue;
+            }
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t comma = value.find(',', start);
+                const QString name =
+                    QString::fromStdString(value.substr(start, comma == std::string::npos
+                                                                   ? std::string::npos
+                                                                   : comma - start))
+                        .trimmed();
+                if (!name.isEmpty()) {
+                    request.segments.push_back(name.toStdString());
+                }
+                if (comma == std::string::npos) {
+                    break;
+                }
+                start = comma + 1;
+            }
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    if (summary && named) {
+        err << "report: --summary и --segments взаимоисключающие; " << USAGE_HINT << "\n";
+        return std::nullopt;
+    }
+    if (named && request.segments.empty()) {
+        err << "report: не указаны участки; " << USAGE_HINT << "\n";
+        return std::nullopt;
+    }
+    request.form = summary ? report::ReportForm::Summary
+                   : named ? report::ReportForm::Selected
+                           : report::ReportForm::Full;
+    args = std::move(rest);
+    return request;
+}
+
+// report ФАЙЛ --out ОТЧЁТ.pdf [--summary | --segments ИМЯ,... | --segment ИМЯ...]
+int run_report(const std::vector<std::string>& given_args, std::istream& in, std::ostream& out,
+               std::ostream& err, bool progress) {
+    std::vector<std::string> args = given_args;
+    const auto request = take_report_form(args, err);
+    if (!request) {
+        return EXIT_REFUSED;
+    }
     const auto given = read_file_and_target(args, in, err, "не указан файл отчёта",
                                             "не указан файл отчёта (--out ОТЧЁТ.pdf)");
     if (!given) {
         return EXIT_REFUSED;
     }
-    return report_project_text(given->text, given->file, given->target, out, err);
+    return report_project_text(given->text, given->file, given->target, out, err, *request,
+                               progress);
 }
 
 // The step names of a trace, wrapped at 80 columns with a two-space indent.
@@ -228,7 +293,7 @@ std::string help_text() {
                "                            перенести трубопроводы из списка линий в проект\n"
                "  fervandix-cli export-list ПРОЕКТ --out СПИСОК.xlsx\n"
                "                            записать трубопроводы проекта списком линий\n"
-               "  fervandix-cli report ФАЙЛ --out ОТЧЁТ.pdf\n"
+               "  fervandix-cli report ФАЙЛ --out ОТЧЁТ.pdf [--summary | --segments ИМЯ,...]\n"
                "                            записать отчёт о расчёте проекта в формате PDF\n"
                "  fervandix-cli --help      эта справка\n"
                "\n"
@@ -320,6 +385,14 @@ std::string help_text() {
            "результаты, шаги расчёта и для трубопровода кривая мощности. Участок без решения\n"
            "в отчёте с причиной и проект не отклоняет. Файл заменяется только готовым\n"
            "отчётом; его путь печатается. Дисплей не нужен.\n"
+           "  --summary          сводка: без страниц участков (сводка, щиты и таблица всех\n"
+           "                     участков)\n"
+           "  --segments ИМЯ,... страницы только названных участков (трубопроводов и кровель)\n"
+           "                     со сводкой всего проекта; имена через запятую\n"
+           "  --segment ИМЯ      то же для одного участка, имя целиком (можно повторять;\n"
+           "                     так задаётся имя с запятой)\n"
+           "Участок, которого нет в проекте, отклоняет запуск (код 2), файл не пишется.\n"
+           "--summary и --segments вместе не задаются.\n"
            "\n"
            "Ошибки: каждая найденная ошибка — отдельной строкой на стандартный поток ошибок,\n"
            "начиная с места (pipes[3].diameter_mm — счёт с 0); стандартный вывод тогда пуст.\n"
@@ -328,7 +401,7 @@ std::string help_text() {
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, bool progress) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << help_text();
         out.flush();
@@ -339,13 +412,13 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return EXIT_REFUSED;
     }
     if (args[0] == "export")
-        return run_export(args, in, out, err);
+        return run_export(args, in, out, err, progress);
     if (args[0] == "import")
         return run_import(args, out, err);
     if (args[0] == "export-list")
         return run_export_list(args, out, err);
     if (args[0] == "report")
-        return run_report(args, in, out, err);
+        return run_report(args, in, out, err, progress);
     if (args[0] != "calc") {
         err << "неизвестная команда «" << args[0] << "»; " << USAGE_HINT << "\n";
         return EXIT_REFUSED;

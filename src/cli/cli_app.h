@@ -33,8 +33,10 @@ CalcOutput calc_project_text(std::string_view text, bool explain = false);
 std::string help_text();
 
 // Runs the tool for the arguments after the program name. Results go to `out`, messages to
-// `err`; `in` is read for the file name "-".
+// `err`; `in` is read for the file name "-". With `progress` (standard error is a terminal) the
+// long commands, report and export, show how far they are on a line of `err` that they clear
+// again.
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err);
+        std::ostream& err, bool progress = false);
 
 } // namespace fervandix::cli

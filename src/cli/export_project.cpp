@@ -1,6 +1,7 @@
 #include "cli/export_project.h"
 
 #include "cli/cli_app.h"
+#include "cli/progress_line.h"
 #include "documents/export_common.h"
 #include "documents/file_names.h"
 #include "documents/left_out.h"
@@ -55,7 +56,7 @@ bool take(documents::Built<Doc>& built, const std::string& name, ProjectExport& 
 } // namespace
 
 ProjectExport build_project_documents(const project::Project& project, const fs::path& assets_dir,
-                                      const fs::path& temp_dir) {
+                                      const fs::path& temp_dir, const DocumentProgress& progress) {
     ProjectExport out;
     // Checked as "calc" checks: a segment the calculation refuses refuses the project. The
     // documents print these results and calculate nothing themselves.
@@ -89,10 +90,26 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
     if (!out.errors.empty())
         return out;
 
+    // The calculation table, the «Спецификация» workbook and a questionnaire per pipe; the
+    // roof workbook; the cabinet's schedule.
+    const std::size_t total = (project.pipes.empty() ? 0 : 2 + project.pipes.size()) +
+                              (project.roofs.empty() ? 0 : 1) + 1;
+    std::size_t done = 0;
+    const auto going_on = [&](const std::string& next) {
+        if (!progress || progress(done++, total, next))
+            return true;
+        out.files.clear();
+        out.cancelled = true;
+        return false;
+    };
     if (!project.pipes.empty()) {
         const auto names = names_of(project.pipes);
+        if (!going_on(documents::ttr_all_file_name(names)))
+            return out;
         auto ttr = documents::build_ttr_all(project.pipes, results, assets_dir);
         if (!take(ttr, documents::ttr_all_file_name(names), out))
+            return out;
+        if (!going_on(documents::spec_file_name(names)))
             return out;
         auto spec = documents::build_specification(project.pipes, results, assets_dir);
         if (!take(spec, documents::spec_file_name(names), out))
@@ -101,6 +118,8 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
             out.left_out.push_back("pipes[" + std::to_string(left.index) + "]: участок «" +
                                    left.name + "» не вошёл в ТТР и спецификацию — " + left.reason);
         for (std::size_t i = 0; i < project.pipes.size(); ++i) {
+            if (!going_on(questionnaires[i]))
+                return out;
             auto doc = documents::build_questionnaire(project.pipes[i], results[i].result->seg_used,
                                                       assets_dir, temp_dir);
             if (!take(doc, questionnaires[i], out))
@@ -108,6 +127,8 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
         }
     }
     if (!project.roofs.empty()) {
+        if (!going_on(documents::roof_spec_cli_file_name(names_of(project.roofs))))
+            return out;
         auto roof =
             documents::build_roof_specification(project.roofs, calculated.roofs, assets_dir);
         // Every roof calculated above, so the export has no calculation warnings to show.
@@ -123,6 +144,8 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
         std::vector<std::string> names = names_of(project.pipes);
         for (const auto& name : names_of(project.roofs))
             names.push_back(name);
+        if (!going_on(documents::schedule_file_name(names)))
+            return out;
         auto board = documents::build_schedule_workbook(cabinets);
         if (!take(board, documents::schedule_file_name(names), out))
             return out;
@@ -131,15 +154,22 @@ ProjectExport build_project_documents(const project::Project& project, const fs:
 }
 
 int export_project_text(std::string_view text, const fs::path& out_dir, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, bool progress) {
     project::ProjectReading reading = project::read_project_text(text, CLI_LIMITS);
     if (!reading.errors.empty()) {
         for (const auto& line : reading.errors)
             err << line << "\n";
         return EXIT_REFUSED;
     }
-    ProjectExport built = build_project_documents(reading.project, documents::default_assets_dir(),
-                                                  documents::system_temp_dir());
+    ProgressLine line(progress ? &err : nullptr);
+    ProjectExport built = build_project_documents(
+        reading.project, documents::default_assets_dir(), documents::system_temp_dir(),
+        [&line](std::size_t done, std::size_t total, const std::string& next) {
+            line.show("Документ " + std::to_string(done + 1) + " из " + std::to_string(total) +
+                      ": " + next);
+            return true;
+        });
+    line.clear();
     for (const auto& line : built.warnings)
         err << line << "\n";
     if (!built.errors.empty()) {

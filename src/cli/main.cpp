@@ -42,7 +42,9 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) {
         args.push_back(to_utf8(argv[i]));
     }
-    const int status = fervandix::cli::run(args, std::cin, std::cout, std::cerr);
+    // Progress only where someone watches: standard error a console, not a file or a pipe.
+    const bool watched = _isatty(_fileno(stderr)) != 0;
+    const int status = fervandix::cli::run(args, std::cin, std::cout, std::cerr, watched);
     std::cout.flush();
     std::cerr.flush();
     if (console_page != 0) {
@@ -53,10 +55,13 @@ int wmain(int argc, wchar_t** argv) {
 
 #else
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return fervandix::cli::run(args, std::cin, std::cout, std::cerr);
+    // Progress only where someone watches: standard error a terminal, not a file or a pipe.
+    return fervandix::cli::run(args, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }
 
 #endif

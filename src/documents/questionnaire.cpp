@@ -1,5 +1,6 @@
 #include "documents/questionnaire.h"
 
+#include "config/constants.h"
 #include "models/input_fields.h"
 #include "utils/number_format.h"
 #include "utils/text_utils.h"
@@ -35,6 +36,9 @@ std::vector<std::pair<std::string, std::string>> questionnaire_values(const mode
     std::string spiral = entered(used.spiral_k_max, "spiral_k_max");
     if (!(std::fabs(used.spiral_k_max - s.spiral_k_max) < 1e-09))
         spiral += " (введено: " + entered(s.spiral_k_max, "spiral_k_max") + ")";
+    // Wind and cladding count under the standard method only; under the simplified one they
+    // would read as data the figures rest on.
+    const bool standard = s.heat_loss_method == config::METHOD_STANDARD;
     const std::string values[] = {
         s.name,
         entered(s.diameter_mm, "diameter_mm") + " мм",
@@ -43,6 +47,9 @@ std::vector<std::pair<std::string, std::string>> questionnaire_values(const mode
         s.ins_material,
         entered(s.ins_thick_mm, "ins_thick_mm") + " мм",
         entered(s.ins_lambda, "ins_lambda") + " Вт/м*°С",
+        std::string(config::heat_loss_method_label(s.heat_loss_method)),
+        standard ? entered(s.wind_speed_m_s, "wind_speed_m_s") + " м/с" : std::string("—"),
+        standard ? s.cladding : std::string("—"),
         entered(s.t_req, "t_req") + " °С",
         entered(s.t_prod_max, "t_prod_max") + " °С",
         entered(s.t_env_min, "t_env_min") + " °С",

@@ -14,7 +14,7 @@
 // The questionnaire ("Опросный лист"): the input data of one pipe segment in a word document.
 namespace fervandix::documents {
 
-inline constexpr std::array<std::string_view, 23> QUESTIONNAIRE_LABELS = {
+inline constexpr std::array<std::string_view, 26> QUESTIONNAIRE_LABELS = {
     "Наименование:",
     "Диаметр:",
     "Длина:",
@@ -22,6 +22,9 @@ inline constexpr std::array<std::string_view, 23> QUESTIONNAIRE_LABELS = {
     "Теплоизоляция:",
     "Толщина теплоизоляции:",
     "Коэффициент теплопроводности:",
+    "Методика расчёта теплопотерь:",
+    "Скорость ветра:",
+    "Покрытие изоляции:",
     "Требуемая температура продукта:",
     "Максимально допустимая температура продукта:",
     "Минимальная температура окружающей среды:",

@@ -1,12 +1,15 @@
 #include "exporters/docx_exporter.h"
 
 #include "documents/questionnaire.h"
+#include "ui/job_runner.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace fervandix::exporters {
 
@@ -118,34 +121,91 @@ void DocxExporter::export_questionnaires(const std::vector<models::Segment>& seg
         }
     }
 
+    // Built and written off the window's thread with progress and "Отмена"; what the documents
+    // had to say is told once afterwards, here. A stop keeps the files finished so far (each is
+    // written whole).
     int success_count = 0;
     QStringList errors;
-    QSet<QString> written;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const models::Segment& seg = segments[i];
-        const QString& path = predicted[i];
-        if (skip_existing && existing.contains(path)) {
-            continue;
-        }
-        // Two names can come out as one file name ("A/B" and "A_B"): the later one would
-        // silently replace the earlier file.
-        if (written.contains(path)) {
-            errors << QString::fromStdString(seg.name);
-            continue;
-        }
-        std::string refusal;
-        const models::CalcResult* result = models::result_at(results, i, refusal);
-        if (result == nullptr) {
-            errors << QString::fromStdString(seg.name);
-            continue;
-        }
-        if (_export_questionnaire(seg, *result, QString::fromStdString(file_names[i]), target)
-                .first) {
+    std::vector<documents::Warning> notices;
+    // The first refusal and the first failure are told with their reasons; the others are named.
+    std::optional<documents::Warning> refused;
+    std::optional<documents::Failure> failure;
+    bool failed_inside = false;
+    const bool finished = ui::run_job(parent(), summary_title, [&](ui::JobControl& job) {
+        QSet<QString> written;
+        const auto total = static_cast<long long>(segments.size());
+        for (std::size_t i = 0; i < segments.size() && !job.cancelled(); ++i) {
+            const models::Segment& seg = segments[i];
+            const QString& path = predicted[i];
+            job.report(static_cast<long long>(i), total,
+                       QStringLiteral("Опросный лист %1 из %2: %3")
+                           .arg(i + 1)
+                           .arg(total)
+                           .arg(QString::fromStdString(seg.name)));
+            if (skip_existing && existing.contains(path)) {
+                continue;
+            }
+            // Two names can come out as one file name ("A/B" and "A_B"): the later one would
+            // silently replace the earlier file.
+            std::string refusal;
+            const models::CalcResult* result = models::result_at(results, i, refusal);
+            if (written.contains(path) || result == nullptr) {
+                errors << QString::fromStdString(seg.name);
+                continue;
+            }
+            try {
+                auto built =
+                    documents::build_questionnaire(seg, result->seg_used, assets_dir(), _temp_dir);
+                for (auto& notice : built.notices) {
+                    const bool known =
+                        std::any_of(notices.begin(), notices.end(), [&](const auto& n) {
+                            return n.title == notice.title && n.text == notice.text;
+                        });
+                    if (!known) {
+                        notices.push_back(std::move(notice));
+                    }
+                }
+                std::optional<documents::Failure> failed = built.failure;
+                if (built.ok()) {
+                    failed = documents::save_document(*built.document, path.toStdString());
+                } else if (built.refusal && !refused) {
+                    refused = built.refusal;
+                }
+                if (!built.ok() || failed) {
+                    if (failed && !failure) {
+                        failure = std::move(failed);
+                    }
+                    errors << QString::fromStdString(seg.name);
+                    continue;
+                }
+            } catch (...) {
+                failed_inside = true;
+                errors << QString::fromStdString(seg.name);
+                continue;
+            }
             ++success_count;
             written.insert(path);
-        } else {
-            errors << QString::fromStdString(seg.name);
         }
+    });
+    for (const auto& notice : notices) {
+        _warn(notice);
+    }
+    if (refused) {
+        _warn(*refused);
+    }
+    if (failure) {
+        _fail(*failure, true);
+    }
+    if (failed_inside) {
+        _fail(documents::Failure{"внутренняя ошибка программы"});
+    }
+    if (!finished) {
+        _prompts->information(parent(), summary_title,
+                              QStringLiteral("Экспорт остановлен. Сохранено: ") +
+                                  QString::number(success_count) + QStringLiteral(" из ") +
+                                  QString::number(segments.size()) +
+                                  QStringLiteral(", в папке:\n") + target);
+        return;
     }
 
     if (!errors.isEmpty()) {

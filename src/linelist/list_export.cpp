@@ -1,10 +1,13 @@
 #include "linelist/list_export.h"
 
 #include "documents/export_common.h"
+#include "fileio/file_io.h"
 #include "linelist/list_columns.h"
 #include "models/input_fields.h"
-#include "fileio/file_io.h"
 #include "ooxml/workbook.h"
+#include "utils/number_format.h"
+
+#include <algorithm>
 
 #include <type_traits>
 #include <variant>
@@ -41,7 +44,42 @@ ooxml::CellValue value_of(const models::Segment& seg, const FieldInfo& info) {
         f.member);
 }
 
+// One field of the tab-separated text.
+std::string tsv_field(const ooxml::CellValue& value) {
+    std::string text;
+    if (const auto* number = std::get_if<double>(&value)) {
+        text = numfmt::shortest(*number);
+        std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    }
+    if (const auto* plain = std::get_if<std::string>(&value))
+        text = *plain;
+    if (text.find_first_of("\"\t\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
+}
+
 } // namespace
+
+std::string line_list_tsv(const std::vector<models::Segment>& pipes) {
+    const auto fields = exported_fields();
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out += (i == 0 ? "" : "\t") + tsv_field(std::string(fields[i]->label));
+    out += '\n';
+    for (const auto& pipe : pipes) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            out += (i == 0 ? "" : "\t") + tsv_field(value_of(pipe, *fields[i]));
+        out += '\n';
+    }
+    return out;
+}
 
 ooxml::Result<std::string> line_list_bytes(const std::vector<models::Segment>& pipes) {
     auto made = ooxml::Workbook::blank(LIST_SHEET_TITLE);

@@ -18,6 +18,12 @@ inline constexpr std::string_view LIST_SHEET_TITLE = "Линии";
 
 ooxml::Result<std::string> line_list_bytes(const std::vector<models::Segment>& pipes);
 
+// The same list as tab-separated text with its header row, what a spreadsheet program makes a
+// table of when it is pasted: numbers in their shortest exact form with a decimal comma (what a
+// Russian spreadsheet program reads as a number; the import reads either), a field holding a
+// quote, tab or line break in double quotes. One line per row, each ended by a line break.
+std::string line_list_tsv(const std::vector<models::Segment>& pipes);
+
 // Written through a temporary file renamed over `path`. The error's message is Russian and
 // ready to show; a file that could not be written carries the file layer's error, whose kind
 // tells a lack of rights or a file held by another program from the rest.

@@ -72,8 +72,11 @@ double layout_lines(QTextLayout& layout, double width) {
     return height;
 }
 
-// What a text needs in a given width. A report repeats its labels hundreds of times, so every
-// answer is kept.
+} // namespace
+
+// What a text needs in a given width. A report repeats its labels hundreds of times, so the
+// answers are kept; but not without end, as every segment brings texts of its own that are never
+// asked again.
 class Measurer {
   public:
     explicit Measurer(QPaintDevice& device) : device_(device) {}
@@ -97,11 +100,16 @@ class Measurer {
             layout.setTextOption(wrap_option(Qt::AlignLeft));
             m.height = layout_lines(layout, width);
         }
+        if (cache_.size() >= MAX_KEPT) {
+            cache_.clear();
+        }
         cache_.insert(std::move(key), m);
         return m;
     }
 
   private:
+    static constexpr qsizetype MAX_KEPT = 20000;
+
     std::size_t font_id(const QFont& font) {
         for (std::size_t i = 0; i < fonts_.size(); ++i) {
             if (fonts_[i].first == font) {
@@ -116,6 +124,8 @@ class Measurer {
     std::vector<std::pair<QFont, QFontMetricsF>> fonts_;
     QHash<QString, Measure> cache_;
 };
+
+namespace {
 
 void draw_text(QPainter& painter, const PageOp& op) {
     painter.setPen(op.color);
@@ -135,25 +145,31 @@ void draw_text(QPainter& painter, const PageOp& op) {
 // Where the blocks go while they are being placed.
 class Placement {
   public:
-    Placement(const PageComposer& composer, const PageGeometry& g, QPaintDevice& device)
-        : c_(composer), g_(g), measurer_(device), left_(c_.mm(g.left)),
+    Placement(const PageComposer& composer, const PageGeometry& g, Measurer& measurer,
+              const PageSink& finished)
+        : c_(composer), g_(g), measurer_(measurer), finished_(finished), left_(c_.mm(g.left)),
           width_(c_.mm(g.width - g.left - g.right)), top_(c_.mm(g.top)),
-          bottom_(c_.mm(g.height - g.bottom)) {
-        new_page();
-    }
+          bottom_(c_.mm(g.height - g.bottom)), y_(top_) {}
 
-    ComposedReport take() { return std::move(out_); }
-
-    void begin_block() { out_.block_pages.push_back(page_index()); }
+    int page_index() const { return index_; }
 
     void new_page() {
-        out_.pages.emplace_back();
+        finished_(page_, index_);
+        ++index_;
+        page_.ops.clear();
         y_ = top_;
     }
     void new_page_unless_empty() {
-        if (!out_.pages.back().ops.empty()) {
+        if (!page_.ops.empty()) {
             new_page();
         }
+    }
+    // Hands on the last page (a report has one even when it is empty); returns the page count.
+    int finish() {
+        if (!page_.ops.empty() || index_ == 0) {
+            new_page();
+        }
+        return index_;
     }
 
     void paragraph(const Paragraph& p, double keep_room) {
@@ -305,19 +321,20 @@ class Placement {
         return h + 2 * c_.mm(PAD_Y_MM);
     }
 
-    ComposedPage& page() { return out_.pages.back(); }
-    int page_index() const { return int(out_.pages.size()) - 1; }
+    ComposedPage& page() { return page_; }
     bool at_top() const { return y_ <= top_; }
 
     const PageComposer& c_;
     const PageGeometry& g_;
-    mutable Measurer measurer_;
-    ComposedReport out_;
+    Measurer& measurer_;
+    const PageSink& finished_;
+    ComposedPage page_;
+    int index_ = 0;
     double left_;
     double width_;
     double top_;
     double bottom_;
-    double y_ = 0.0;
+    double y_;
 };
 
 } // namespace
@@ -363,7 +380,10 @@ PageOp PageOp::chart_op(const QRectF& rect, const PowerChart* chart) {
 }
 
 PageComposer::PageComposer(QPaintDevice& device, const QString& family, PageGeometry geometry)
-    : device_(device), family_(family), g_(geometry), units_per_mm_(device.logicalDpiY() / 25.4) {}
+    : device_(device), family_(family), g_(geometry), units_per_mm_(device.logicalDpiY() / 25.4),
+      measurer_(std::make_unique<Measurer>(device)) {}
+
+PageComposer::~PageComposer() = default;
 
 namespace {
 
@@ -397,15 +417,14 @@ QFont PageComposer::font(Cell cell) const {
     return page_font(family_, 7.5, false);
 }
 
-ComposedReport PageComposer::compose(const ReportContent& content) const {
-    Placement place(*this, g_, device_);
-    const auto& blocks = content.blocks;
+namespace {
+
+void place_blocks(Placement& place, const std::vector<Block>& blocks) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Block& block = blocks[i];
         if (std::holds_alternative<NewPage>(block)) {
             place.new_page_unless_empty();
         }
-        place.begin_block();
         if (const auto* p = std::get_if<Paragraph>(&block)) {
             // A heading takes the start of what follows with it.
             const double keep_room = i + 1 < blocks.size() ? place.first_piece(blocks[i + 1]) : 0.0;
@@ -416,10 +435,29 @@ ComposedReport PageComposer::compose(const ReportContent& content) const {
             place.chart(*c);
         }
     }
-    return place.take();
 }
 
-void PageComposer::paint_page(QPainter& painter, const ComposedReport& report, std::size_t index,
+} // namespace
+
+int PageComposer::compose(const ReportContent& content, const PartBlocks& part_blocks,
+                          const PageSink& finished, std::vector<int>* part_pages) const {
+    Placement place(*this, g_, *measurer_, finished);
+    place_blocks(place, content.blocks);
+    for (const SegmentPart& part : content.segments) {
+        const std::vector<Block> blocks = part_blocks(part);
+        place.new_page_unless_empty();
+        if (part_pages != nullptr) {
+            part_pages->push_back(place.page_index());
+        }
+        place_blocks(place, blocks);
+        // Its last page is handed on while the part's blocks, which its chart points into,
+        // still exist.
+        place.new_page_unless_empty();
+    }
+    return place.finish();
+}
+
+void PageComposer::paint_page(QPainter& painter, const ComposedPage& page, int index, int total,
                               const QString& footer_left, const QImage& logo) const {
     const double left = mm(g_.left);
     const double right = mm(g_.width - g_.right);
@@ -451,9 +489,9 @@ void PageComposer::paint_page(QPainter& painter, const ComposedReport& report, s
     painter.drawText(foot_box, int(Qt::AlignLeft | Qt::AlignTop), footer_left);
     painter.drawText(foot_box, int(Qt::AlignRight | Qt::AlignTop),
                      QStringLiteral("Лист ") + QString::number(index + 1) + QStringLiteral(" из ") +
-                         QString::number(report.pages.size()));
+                         QString::number(total));
 
-    for (const PageOp& op : report.pages[index].ops) {
+    for (const PageOp& op : page.ops) {
         switch (op.kind) {
         case PageOp::Kind::Text:
             draw_text(painter, op);

@@ -9,14 +9,18 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QPaintDevice;
 class QPainter;
 
 // Puts the report's blocks on A4 pages: the company header and the sheet numbers on every page,
-// tables continued with their header, a heading never left alone at the foot of a page. The
-// pages are composed first and painted afterwards, so that every page knows how many there are.
+// tables continued with their header, a heading never left alone at the foot of a page. A page
+// is handed on as soon as it is full and then forgotten, so that a report of thousands of pages
+// never holds more than one; the writer places the report twice, first only to count the pages,
+// so that every page knows how many there are.
 namespace fervandix::report {
 
 // Sizes in millimetres.
@@ -70,20 +74,31 @@ struct ComposedPage {
     std::vector<PageOp> ops;
 };
 
-struct ComposedReport {
-    std::vector<ComposedPage> pages;
-    std::vector<int> block_pages; // the page (from 0) on which each block begins
-};
+// A finished page and its index (from 0). The page and what it points to (a chart of its
+// segment) live only for the call.
+using PageSink = std::function<void(const ComposedPage& page, int index)>;
+// The blocks of a segment's part, made when the part is placed.
+using PartBlocks = std::function<std::vector<Block>(const SegmentPart& part)>;
+
+class Measurer;
 
 class PageComposer {
   public:
     // Measures with the fonts of `family` on `device`, whose resolution sets the units.
     PageComposer(QPaintDevice& device, const QString& family, PageGeometry geometry = {});
+    ~PageComposer();
+    PageComposer(const PageComposer&) = delete;
+    PageComposer& operator=(const PageComposer&) = delete;
 
-    ComposedReport compose(const ReportContent& content) const;
+    // Places the blocks of `content`, then the part of each of its segments (from `part_blocks`)
+    // on a page of its own, handing every finished page to `finished`. Returns the number of
+    // pages; `part_pages`, when given, receives the page (from 0) on which each part begins.
+    int compose(const ReportContent& content, const PartBlocks& part_blocks,
+                const PageSink& finished, std::vector<int>* part_pages = nullptr) const;
 
-    // Paints one composed page with its header and "Лист N из M" footer.
-    void paint_page(QPainter& painter, const ComposedReport& report, std::size_t index,
+    // Paints a composed page, the `index`th (from 0) of `total`, with its header and
+    // "Лист N из M" footer.
+    void paint_page(QPainter& painter, const ComposedPage& page, int index, int total,
                     const QString& footer_left, const QImage& logo) const;
 
     enum class Cell { Header, Text, Total };
@@ -97,6 +112,8 @@ class PageComposer {
     QString family_;
     PageGeometry g_;
     double units_per_mm_;
+    // Kept across both placements of a report: its labels repeat on every segment's pages.
+    std::unique_ptr<Measurer> measurer_;
 };
 
 } // namespace fervandix::report

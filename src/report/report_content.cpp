@@ -66,11 +66,12 @@ QString quoted(const QString& name) {
     return QStringLiteral("«") + name + QStringLiteral("»");
 }
 
-// One segment's calculation: the result (or the reason there is none) and its steps.
+// One segment's calculation as the caller holds it: the result (or the reason there is none) and
+// its steps. A view, not a copy: the steps of thousands of segments are tens of megabytes.
 template <class Result> struct Calculation {
-    std::optional<Result> result;
+    const Result* result = nullptr;
     QString error;
-    std::vector<trace::TraceStep> steps;
+    const std::vector<trace::TraceStep>& steps;
 };
 
 // The entry of segment `i` as the caller calculated it; a list shorter than the project (a
@@ -78,11 +79,13 @@ template <class Result> struct Calculation {
 template <class Result>
 Calculation<Result> taken(const std::vector<models::Calculated<Result>>& results,
                           const std::vector<std::vector<trace::TraceStep>>& steps, std::size_t i) {
+    static const std::vector<trace::TraceStep> none;
     if (i >= results.size()) {
-        return {std::nullopt, QStringLiteral("нет результата расчёта"), {}};
+        return {nullptr, QStringLiteral("нет результата расчёта"), none};
     }
-    return {results[i].result, qs(results[i].error),
-            i < steps.size() ? steps[i] : std::vector<trace::TraceStep>{}};
+    const auto& entry = results[i];
+    return {entry.result ? &*entry.result : nullptr, qs(entry.error),
+            i < steps.size() ? steps[i] : none};
 }
 
 // Pairs (label, value) laid out two to a row: label, value, label, value.
@@ -378,11 +381,48 @@ void add_cabinet(std::vector<Block>& blocks, const schedule::Cabinet& cab) {
     }));
 }
 
+// The cabinets of the solved segments, circuit by circuit with their phases.
+template <class Pipes, class Roofs>
+void add_circuits(std::vector<Block>& blocks, const project::Project& project, const Pipes& pipes,
+                  const Roofs& roofs) {
+    std::vector<schedule::Circuit> pipe_circuits;
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        if (pipes[i].result) {
+            auto own = schedule::pipe_circuits(project.pipes[i], *pipes[i].result);
+            pipe_circuits.insert(pipe_circuits.end(), own.begin(), own.end());
+        }
+    }
+    std::vector<schedule::Circuit> roof_circuits;
+    for (std::size_t i = 0; i < roofs.size(); ++i) {
+        if (roofs[i].result) {
+            auto own = schedule::roof_circuits(project.roofs[i]);
+            roof_circuits.insert(roof_circuits.end(), own.begin(), own.end());
+        }
+    }
+    if (!pipe_circuits.empty() || !roof_circuits.empty()) {
+        blocks.push_back(
+            Paragraph{QStringLiteral("Щит: цепи, автоматы и фазы"), TextStyle::Heading});
+        blocks.push_back(Paragraph{
+            QStringLiteral("Каждая нагревательная секция — отдельная цепь со своим автоматом "
+                           "(наименьший номинал, не меньший пускового тока при температуре "
+                           "включения) и УЗО 30 мА; цепи распределены по фазам, самые мощные "
+                           "первыми на наименее нагруженную фазу.")});
+        if (!pipe_circuits.empty()) {
+            add_cabinet(blocks, schedule::make_cabinet(schedule::CabinetKind::Pipes,
+                                                       std::move(pipe_circuits)));
+        }
+        if (!roof_circuits.empty()) {
+            add_cabinet(blocks, schedule::make_cabinet(schedule::CabinetKind::Roofs,
+                                                       std::move(roof_circuits)));
+        }
+    }
+}
+
 } // namespace
 
 ReportContent build_report_content(const project::Project& project,
                                    const models::ProjectCalculation& calculated,
-                                   const ReportInfo& info) {
+                                   const ReportInfo& info, const ReportScope& scope) {
     ReportContent content;
     content.title = QStringLiteral("Отчёт о расчёте электрообогрева — ") + info.project_name;
     auto& blocks = content.blocks;
@@ -538,37 +578,10 @@ ReportContent build_report_content(const project::Project& project,
 
     // ---- The cabinets' circuits ----
     // Every heating circuit on its own breaker and RCD, spread over the phases; segments without
-    // a result have no circuits.
-    std::vector<schedule::Circuit> pipe_circuits;
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
-        if (pipes[i].result) {
-            auto own = schedule::pipe_circuits(project.pipes[i], *pipes[i].result);
-            pipe_circuits.insert(pipe_circuits.end(), own.begin(), own.end());
-        }
-    }
-    std::vector<schedule::Circuit> roof_circuits;
-    for (std::size_t i = 0; i < roofs.size(); ++i) {
-        if (roofs[i].result) {
-            auto own = schedule::roof_circuits(project.roofs[i]);
-            roof_circuits.insert(roof_circuits.end(), own.begin(), own.end());
-        }
-    }
-    if (!pipe_circuits.empty() || !roof_circuits.empty()) {
-        blocks.push_back(
-            Paragraph{QStringLiteral("Щит: цепи, автоматы и фазы"), TextStyle::Heading});
-        blocks.push_back(Paragraph{
-            QStringLiteral("Каждая нагревательная секция — отдельная цепь со своим автоматом "
-                           "(наименьший номинал, не меньший пускового тока при температуре "
-                           "включения) и УЗО 30 мА; цепи распределены по фазам, самые мощные "
-                           "первыми на наименее нагруженную фазу.")});
-        if (!pipe_circuits.empty()) {
-            add_cabinet(blocks, schedule::make_cabinet(schedule::CabinetKind::Pipes,
-                                                       std::move(pipe_circuits)));
-        }
-        if (!roof_circuits.empty()) {
-            add_cabinet(blocks, schedule::make_cabinet(schedule::CabinetKind::Roofs,
-                                                       std::move(roof_circuits)));
-        }
+    // a result have no circuits. A circuit list as long as the project belongs with the
+    // segments' pages: the summary forms keep to the cabinets' totals above.
+    if (scope.form == ReportForm::Full) {
+        add_circuits(blocks, project, pipes, roofs);
     }
 
     // ---- All segments ----
@@ -639,11 +652,34 @@ ReportContent build_report_content(const project::Project& project,
     }
 
     // ---- One part per segment ----
-    for (std::size_t i = 0; i < pipes.size(); ++i) {
+    const auto add_parts = [&](bool pipe, std::size_t count, const auto& name_of,
+                               const std::vector<std::size_t>& chosen) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool wanted = scope.form == ReportForm::Full ||
+                                (scope.form == ReportForm::Selected &&
+                                 std::find(chosen.begin(), chosen.end(), i) != chosen.end());
+            if (wanted) {
+                content.segments.push_back({qs(name_of(i)), pipe, i});
+            }
+        }
+    };
+    add_parts(
+        true, project.pipes.size(), [&](std::size_t i) { return project.pipes[i].name; },
+        scope.pipes);
+    add_parts(
+        false, project.roofs.size(), [&](std::size_t i) { return project.roofs[i].name; },
+        scope.roofs);
+    return content;
+}
+
+std::vector<Block> segment_blocks(const project::Project& project,
+                                  const models::ProjectCalculation& calculated,
+                                  const SegmentPart& part) {
+    std::vector<Block> blocks;
+    const std::size_t i = part.index;
+    if (part.pipe && i < project.pipes.size()) {
         const Segment& seg = project.pipes[i];
-        const auto& calc = pipes[i];
-        blocks.push_back(NewPage{});
-        content.segments.push_back({qs(seg.name), true, blocks.size()});
+        const auto calc = taken(calculated.pipes, calculated.pipe_steps, i);
         blocks.push_back(Paragraph{QStringLiteral("Трубопровод ") +
                                        whole(static_cast<long long>(i + 1)) + QStringLiteral(". ") +
                                        quoted(qs(seg.name)),
@@ -678,12 +714,9 @@ ReportContent build_report_content(const project::Project& project,
             }
         }
         add_steps(blocks, calc.steps);
-    }
-    for (std::size_t i = 0; i < roofs.size(); ++i) {
+    } else if (!part.pipe && i < project.roofs.size()) {
         const RoofSegment& seg = project.roofs[i];
-        const auto& calc = roofs[i];
-        blocks.push_back(NewPage{});
-        content.segments.push_back({qs(seg.name), false, blocks.size()});
+        const auto calc = taken(calculated.roofs, calculated.roof_steps, i);
         blocks.push_back(Paragraph{
             (seg.gutter ? QStringLiteral("Водосток ") : QStringLiteral("Кровля ")) +
                 whole(static_cast<long long>(i + 1)) + QStringLiteral(". ") + quoted(qs(seg.name)),
@@ -723,7 +756,7 @@ ReportContent build_report_content(const project::Project& project,
         }
         add_steps(blocks, calc.steps);
     }
-    return content;
+    return blocks;
 }
 
 } // namespace fervandix::report

@@ -53,12 +53,29 @@ struct ReportInfo {
     QDate date;
 };
 
+// What the reader asked for: every segment's own pages, none (the summary and the table of all
+// segments suffice for the order), or those of a few segments with the summary of the whole
+// project.
+enum class ReportForm { Full, Summary, Selected };
+
+struct ReportScope {
+    ReportForm form = ReportForm::Full;
+    // Selected: the indices of the pipes and of the roofs whose pages are included; an index
+    // past the end of its list is left out.
+    std::vector<std::size_t> pipes;
+    std::vector<std::size_t> roofs;
+};
+
+// A segment with pages of its own: the list it is in and its index there.
 struct SegmentPart {
     QString name;
     bool pipe = true;
-    std::size_t first_block = 0;
+    std::size_t index = 0;
 };
 
+// The title block, the summary, the circuits and the table of all segments as blocks; the
+// segments' own parts are only named here and made one at a time by segment_blocks, so that a
+// report of thousands of segments never holds all their pages at once.
 struct ReportContent {
     QString title; // document title for the file's properties
     std::vector<Block> blocks;
@@ -70,7 +87,13 @@ struct ReportContent {
 // (models::calculate_project(pipes, roofs, true)).
 ReportContent build_report_content(const project::Project& project,
                                    const models::ProjectCalculation& calculated,
-                                   const ReportInfo& info);
+                                   const ReportInfo& info, const ReportScope& scope = {});
+
+// The part of one segment: its heading, input data, results, curve and steps. Starts on a page
+// of its own.
+std::vector<Block> segment_blocks(const project::Project& project,
+                                  const models::ProjectCalculation& calculated,
+                                  const SegmentPart& part);
 
 // ---- The figures as the windows show them ------------------------------------------------------
 

@@ -7,13 +7,15 @@
 #include "report/report_fonts.h"
 #include "utils/resource_utils.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
+
+#include <optional>
 
 namespace fervandix::report {
 
@@ -54,15 +56,20 @@ ReportOutcome write_report(const project::Project& project,
         outcome.error = failed(pdf_path, font_error);
         return outcome;
     }
-    const ReportContent content = build_report_content(project, calculated, info);
+    const ReportContent content = build_report_content(project, calculated, info, options.scope);
     const QImage logo = load_logo(options.logo);
 
-    // The PDF is composed in memory and handed whole to the shared writer, which replaces an
-    // older report only once the new one is on the disk.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
+    // The PDF goes page by page to a temporary file rather than into memory (a report of
+    // thousands of pages is tens of megabytes); the shared writer then copies it beside the
+    // target and replaces an older report only once the new one is on the disk.
+    QTemporaryFile spool;
+    if (!spool.open()) {
+        outcome.error = failed(pdf_path, QStringLiteral("не удалось создать временный файл: ") +
+                                             spool.errorString());
+        return outcome;
+    }
+    std::optional<QPdfWriter> writer_holder(std::in_place, &spool);
+    QPdfWriter& writer = *writer_holder;
     writer.setResolution(RESOLUTION_DPI);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
@@ -70,32 +77,85 @@ ReportOutcome write_report(const project::Project& project,
     writer.setCreator(QStringLiteral("ВАЛМО РУС — Теплотехнический расчёт, версия ") +
                       QString::fromLatin1(PROGRAM_VERSION));
 
+    // The segments' parts are made as they are placed and dropped with their last page; every
+    // page is painted as soon as it is placed. "Лист N из M" needs M on the first page, so the
+    // report is placed once before, only counting.
     const PageComposer composer(writer, family);
-    const ComposedReport composed = composer.compose(content);
+    const PartBlocks part_blocks = [&](const SegmentPart& part) {
+        return segment_blocks(project, calculated, part);
+    };
+    // A stop asked for between two pages leaves the placing at once; the temporary file goes
+    // with it.
+    struct Stopped {};
+    const auto going_on = [&options](int page, int pages) {
+        if (options.progress && !options.progress(page, pages)) {
+            throw Stopped{};
+        }
+    };
+    const auto stopped = [&] {
+        outcome.cancelled = true;
+        outcome.error = QStringLiteral("Отчёт не сохранён: запись остановлена.");
+        return outcome;
+    };
+    int total = 0;
+    try {
+        total = composer.compose(content, part_blocks,
+                                 [&](const ComposedPage&, int index) { going_on(index + 1, 0); });
+    } catch (const Stopped&) {
+        return stopped();
+    }
     QPainter painter;
     if (!painter.begin(&writer)) {
         outcome.error = failed(pdf_path, QStringLiteral("не удалось начать запись PDF"));
         return outcome;
     }
     const QString footer = info.project_name + QStringLiteral(" — отчёт о расчёте электрообогрева");
-    for (std::size_t i = 0; i < composed.pages.size(); ++i) {
-        if (i > 0) {
-            writer.newPage();
-        }
-        composer.paint_page(painter, composed, i, footer, logo);
+    std::vector<int> part_pages;
+    int painted = 0;
+    try {
+        painted = composer.compose(
+            content, part_blocks,
+            [&](const ComposedPage& page, int index) {
+                if (index > 0) {
+                    writer.newPage();
+                }
+                composer.paint_page(painter, page, index, total, footer, logo);
+                going_on(index + 1, total);
+            },
+            &part_pages);
+    } catch (const Stopped&) {
+        painter.end();
+        return stopped();
     }
     painter.end();
-    buffer.close();
-    const fileio::Status written =
-        fileio::write_file_atomic(fileio::path_from_utf8(pdf_path.toStdString()),
-                                  std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    // The writer finishes the file (its fonts and cross-reference) when it is destroyed.
+    writer_holder.reset();
+    if (!spool.flush() || spool.error() != QFileDevice::NoError) {
+        outcome.error = failed(pdf_path, spool.errorString());
+        return outcome;
+    }
+    if (painted != total) {
+        // Both placements take the same blocks and measures; a difference is a fault here.
+        outcome.error = failed(pdf_path, QStringLiteral("число листов не сошлось"));
+        return outcome;
+    }
+    // Mapped rather than read: the pages stay the system's file cache, not the program's memory.
+    const qint64 size = spool.size();
+    const uchar* mapped = size > 0 ? spool.map(0, size) : nullptr;
+    if (mapped == nullptr) {
+        outcome.error = failed(pdf_path, spool.errorString());
+        return outcome;
+    }
+    const fileio::Status written = fileio::write_file_atomic(
+        fileio::path_from_utf8(pdf_path.toStdString()),
+        std::string_view(reinterpret_cast<const char*>(mapped), std::size_t(size)));
     if (!written) {
         outcome.error = failed(pdf_path, QString::fromStdString(fileio::reason(written.error())));
         return outcome;
     }
-    outcome.pages = int(composed.pages.size());
-    for (const auto& part : content.segments) {
-        outcome.segment_pages.push_back(composed.block_pages[part.first_block] + 1);
+    outcome.pages = total;
+    for (const int page : part_pages) {
+        outcome.segment_pages.push_back(page + 1);
     }
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 // Writing the calculation report of a project as a PDF: the one path the windows and the
@@ -15,12 +16,18 @@ namespace fervandix::report {
 struct ReportOptions {
     std::filesystem::path fonts_dir; // empty: the fonts shipped beside the program
     std::filesystem::path logo;      // empty: the shipped logo; a missing logo leaves it out
+    ReportScope scope;               // the form: full, summary or the selected segments
+    // Told after each page is placed: while the pages are only counted, `pages` is 0; while
+    // they are painted, `page` of `pages`. Returning false stops the report: nothing is written
+    // and the target keeps what it held.
+    std::function<bool(int page, int pages)> progress;
 };
 
 struct ReportOutcome {
     QString error;                  // Russian, ready to show; empty on success
     int pages = 0;                  // pages written
-    std::vector<int> segment_pages; // the first page (from 1) of each segment's part
+    std::vector<int> segment_pages; // the first page (from 1) of each segment's part included
+    bool cancelled = false;         // stopped through `progress`; `error` says so
     bool ok() const { return error.isEmpty(); }
 };
 

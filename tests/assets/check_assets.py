@@ -193,7 +193,8 @@ def check_spec(path, headings, totals, capacity):
 DEG = "°\u0421"
 LABELS = [
     "Наименование:", "Диаметр: ", "Длина:", "Толщина стенки:", "Теплоизоляция:", "Толщина теплоизоляции:",
-    "Коэффициент теплопроводности:", "Требуемая температура продукта:",
+    "Коэффициент теплопроводности:", "Методика расчёта теплопотерь:", "Скорость ветра:", "Покрытие изоляции:",
+    "Требуемая температура продукта:",
     "Максимально допустимая температура продукта:", "Минимальная температура окружающей среды:",
     "Максимальная температура окружающей среды:", "Пропарка:", "Минимальная температура включения:",
     "Требуемая оболочка:", "Коэффициент запаса:", "Количество нитей:", "2 нити одним проходом:",
@@ -229,7 +230,7 @@ def check_questionnaire(assets):
     if not doc.tables:
         return
     table = doc.tables[0]
-    expect_eq((len(table.rows), len(table.columns)), (24, 2), "questionnaire: table size")
+    expect_eq((len(table.rows), len(table.columns)), (27, 2), "questionnaire: table size")
     title = table.rows[0].cells
     expect(title[0]._tc is title[1]._tc, "questionnaire: title row does not span the table")
     expect_eq(title[0].text, "Опросный лист", "questionnaire: title")
@@ -265,6 +266,7 @@ def check_questionnaire(assets):
     section = doc.sections[0]
     expect_eq((round(section.page_width / Mm(1)), round(section.page_height / Mm(1))), (210, 297),
               "questionnaire: page size")
+    check_questionnaire_fits_page(doc)
     header = section.header
     blips = header._element.findall(".//{http://schemas.openxmlformats.org/drawingml/2006/main}blip")
     expect_eq(len(blips), 1, "questionnaire: pictures in the page header")
@@ -273,6 +275,88 @@ def check_questionnaire(assets):
         blob = header.part.related_parts[rid].blob
         with open(os.path.join(assets, "logo.png"), "rb") as f:
             expect(blob == f.read(), "questionnaire: header picture is not logo.png")
+
+
+# The longest value text the export can write into a row, where it is longer than the sample:
+# the standard method, the widest cladding and insulation names, a corrected strand count and
+# spiral factor.
+WIDEST_VALUES = {
+    "Теплоизоляция:": "Маты из стекловолокна",
+    "Методика расчёта теплопотерь:": "IEEE 515 / IEC 60079-30-2",
+    "Скорость ветра:": "12,5 м/с",
+    "Покрытие изоляции:": "Окрашенный металл / пластик",
+    "Количество нитей:": "2 (введено: 1)",
+    "Коэффициент спиральности:": "1,35 (введено: 1,5)",
+}
+# Where Times New Roman is missing LibreOffice sets the form in DejaVu Serif, which is wider and
+# has taller lines: what fits in it fits in Times New Roman as well.
+WIDE_SERIF = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"
+WIDE_SERIF_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"
+
+
+def twips(element, attribute, default=0):
+    return int(element.get(W + attribute, default)) if element is not None else default
+
+
+def line_count(text, font, width_pt, size_pt):
+    """Lines of `text` broken at spaces into `width_pt` (hyphens never break it here, so the
+    count is never below what a word processor makes of it)."""
+    lines, current = 1, ""
+    for word in text.split():
+        trial = f"{current} {word}" if current else word
+        if current and font.getlength(trial) * size_pt / 1000 > width_pt:
+            lines += 1
+            trial = word
+        current = trial
+    return lines
+
+
+def check_questionnaire_fits_page(doc):
+    """The table with the widest values, the page header and the closing paragraph on one page."""
+    from PIL import ImageFont
+
+    book, bold = ImageFont.truetype(WIDE_SERIF, 1000), ImageFont.truetype(WIDE_SERIF_BOLD, 1000)
+    ascent, descent = book.getmetrics()
+    size = 14.0
+    line = (ascent + descent) / 1000 * size
+
+    body = doc.element.body
+    margins = body.find(f"{W}sectPr/{W}pgMar")
+    page = body.find(f"{W}sectPr/{W}pgSz")
+    tbl = body.find(f"{W}tbl")
+    padding = tbl.find(f"{W}tblPr/{W}tblCellMar")
+    pad_v = (twips(padding.find(f"{W}top"), "w") + twips(padding.find(f"{W}bottom"), "w")) / 20
+    pad_h = (twips(padding.find(f"{W}left"), "w") + twips(padding.find(f"{W}right"), "w")) / 20
+    columns = [twips(c, "w") / 20 for c in tbl.findall(f"{W}tblGrid/{W}gridCol")]
+    rule = twips(tbl.find(f"{W}tblPr/{W}tblBorders/{W}insideH"), "sz") / 8
+
+    # The header paragraph: the logo, its spacing after and its bottom rule.
+    header = doc.sections[0].header._element
+    extent = header.find(".//{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}extent")
+    header_p = header.find(f"{W}p/{W}pPr")
+    rule_below = header_p.find(f"{W}pBdr/{W}bottom")
+    header_h = (int(extent.get("cy")) / 12700 + twips(header_p.find(f"{W}spacing"), "after") / 20
+                + twips(rule_below, "space") + twips(rule_below, "sz") / 8)
+    top = max(twips(margins, "top"), twips(margins, "header")) / 20
+    top = max(top, twips(margins, "header") / 20 + header_h)
+    room = twips(page, "h") / 20 - top - twips(margins, "bottom") / 20
+
+    used = rule
+    rows = tbl.findall(f"{W}tr")
+    for i, row in enumerate(rows):
+        cells = row.findall(f"{W}tc")
+        texts = ["".join(t.text or "" for t in c.iter(f"{W}t")) for c in cells]
+        if i and len(texts) == 2:
+            texts[1] = max(texts[1], WIDEST_VALUES.get(texts[0], ""), key=len)
+        widths = columns if len(cells) == len(columns) else [sum(columns)]
+        font = bold if i == 0 else book
+        lines = max(line_count(t, font, w - pad_h, size) for t, w in zip(texts, widths))
+        least = twips(row.find(f"{W}trPr/{W}trHeight"), "val") / 20
+        used += max(least, lines * line + pad_v) + rule
+    closing = body.findall(f"{W}p")[-1]
+    exact = closing.find(f"{W}pPr/{W}spacing")
+    used += twips(exact, "line") / 20 if exact is not None and exact.get(W + "lineRule") == "exact" else line
+    expect(used <= room, f"questionnaire: the table needs {used:.0f} pt, the page has {room:.0f} pt")
 
 
 # ---------------------------------------------------------------------------

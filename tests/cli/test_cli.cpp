@@ -587,7 +587,7 @@ void TestCli::consistency_warnings_come_beside_results() {
         project, temp.filePath("no-assets").toStdString(), temp.path().toStdString());
     QCOMPARE(qlist(exported.errors), QStringList());
     QCOMPARE(qlist(exported.warnings), qlist(results.warnings));
-    // The roof specification and the cabinet's schedule.
+    // The roofs' «Спецификация» workbook and the cabinet's schedule.
     QCOMPARE(exported.files.size(), std::size_t{2});
 }
 

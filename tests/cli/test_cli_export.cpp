@@ -150,7 +150,7 @@ void TestCliExport::long_names_write_every_file() {
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     const QStringList written = run.out.split('\n', Qt::SkipEmptyParts);
-    // Table, specification, three questionnaires, roof specification, schedule.
+    // Table, «Спецификация», three questionnaires, the roofs' workbook, schedule.
     QCOMPARE(written.size(), 7);
     QStringList names;
     for (const QString& path : written) {

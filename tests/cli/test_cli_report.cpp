@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,7 +74,34 @@ class TestCliReport : public QObject {
     void refused_data();
     void refused();
     void help_names_the_command();
+    void forms_data();
+    void forms();
+    void progress_on_a_terminal();
 };
+
+// Standard error a terminal (script(1) gives the tool one): how far the report is shows on one
+// line, replaced as it goes and cleared at the end. Into a pipe nothing of it shows (above).
+void TestCliReport::progress_on_a_terminal() {
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        QSKIP("script(1) is not installed: no terminal to give the tool");
+    QTemporaryDir cwd;
+    QVERIFY(QFile::copy(FERVANDIX_EXAMPLE_PROJECT, cwd.filePath("p.json")));
+    QProcess proc;
+    proc.setWorkingDirectory(cwd.path());
+    proc.setProcessEnvironment(no_display());
+    proc.start(script,
+               {"-qec", QStringLiteral("'%1' report p.json --out r.pdf").arg(FERVANDIX_CLI_PATH),
+                "/dev/null"});
+    QVERIFY(proc.waitForFinished(120000));
+    QCOMPARE(proc.exitCode(), 0);
+    const QString shown = QString::fromUtf8(proc.readAllStandardOutput());
+    QVERIFY2(shown.contains(QStringLiteral("\rОтчёт: разметка, лист 1")), qPrintable(shown));
+    // Cleared before the written path is printed on a line of its own.
+    const QRegularExpression cleared(QStringLiteral("\r +\rr[.]pdf\r?\n$"));
+    QVERIFY2(cleared.match(shown).hasMatch(), qPrintable(shown));
+    QVERIFY(QFile::exists(cwd.filePath("r.pdf")));
+}
 
 void TestCliReport::example_project() {
     QTemporaryDir cwd;
@@ -141,6 +169,22 @@ void TestCliReport::refused_data() {
     QTest::newRow("missing folder")
         << QStringList{"report", "p.json", "--out", "нет/r.pdf"} << good
         << "Не удалось записать отчёт «нет/r.pdf»: нет такого файла или папки.\n";
+    const QByteArray two = R"({"pipes": [{"name": "A"}], "roofs": [{"name": "Кровля"}]})";
+    QTest::newRow("unknown segment")
+        << QStringList{"report", "p.json", "--out", "r.pdf", "--segments", "A,Б,Кровля,В"} << two
+        << "report: в проекте нет участка «Б»\nreport: в проекте нет участка «В»\n";
+    QTest::newRow("unknown --segment")
+        << QStringList{"report", "p.json", "--out", "r.pdf", "--segment", "A,Кровля"} << two
+        << "report: в проекте нет участка «A,Кровля»\n";
+    QTest::newRow("summary and segments")
+        << QStringList{"report", "p.json", "--summary", "--out", "r.pdf", "--segments", "A"} << two
+        << "report: --summary и --segments взаимоисключающие" + HINT;
+    QTest::newRow("--segments without names")
+        << QStringList{"report", "p.json", "--out", "r.pdf", "--segments"} << two
+        << "report: после --segments не указаны участки" + HINT;
+    QTest::newRow("only commas") << QStringList{"report", "p.json",     "--out",
+                                                "r.pdf",  "--segments", " , ,"}
+                                 << two << "report: не указаны участки" + HINT;
 }
 
 // Refusals write nothing.
@@ -163,6 +207,47 @@ void TestCliReport::help_names_the_command() {
     const Run run = run_cli({"--help"}, cwd.path());
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("fervandix-cli report ФАЙЛ --out ОТЧЁТ.pdf"));
+    for (const char* option : {"--summary", "--segments ИМЯ,...", "--segment ИМЯ"})
+        QVERIFY2(run.out.contains(option), option);
+}
+
+// The forms on the command line: the summary without any segment's pages, the pages of the
+// segments named (a name trimmed, in the project's order whatever the order given, pipes and
+// roofs alike), --segment for a name with a comma. Every form keeps the table of all segments.
+void TestCliReport::forms_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("full") << QStringList{}
+                          << QStringList{"Трубопровод 1. «A»", "Трубопровод 2. «B, вторая»",
+                                         "Кровля 1. «Кровля»"};
+    QTest::newRow("summary") << QStringList{"--summary"} << QStringList{};
+    QTest::newRow("segments") << QStringList{"--segments", " Кровля , A"}
+                              << QStringList{"Трубопровод 1. «A»", "Кровля 1. «Кровля»"};
+    QTest::newRow("segment with a comma")
+        << QStringList{"--segment", "B, вторая", "--segments", "Кровля"}
+        << QStringList{"Трубопровод 2. «B, вторая»", "Кровля 1. «Кровля»"};
+}
+
+void TestCliReport::forms() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, headings);
+    QTemporaryDir cwd;
+    QVERIFY(write_bytes(cwd.filePath("p.json"),
+                        R"({"pipes": [{"name": "A"}, {"name": "B, вторая"}],
+                            "roofs": [{"name": "Кровля"}]})"));
+    const Run run =
+        run_cli(QStringList{"report", "p.json", "--out", "r.pdf"} + options, cwd.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QString text = tool_output("pdftotext", {cwd.filePath("r.pdf"), "-"}).simplified();
+    QVERIFY2(text.contains(QStringLiteral("Результаты по участкам")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("B, вторая")), qPrintable(text));
+    QStringList found;
+    auto it = QRegularExpression(QStringLiteral("(?:Трубопровод|Кровля) \\d\\. «[^»]+»"))
+                  .globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured();
+    QCOMPARE(found, headings);
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)

@@ -128,6 +128,7 @@ class TestDocuments : public QObject {
 
     void questionnaire_values_data();
     void questionnaire_values();
+    void questionnaire_in_shipped_form_data();
     void questionnaire_in_shipped_form();
     void replace_after_label_in_tables();
     void fallback_questionnaire();
@@ -880,6 +881,17 @@ void TestDocuments::questionnaire_values_data() {
         << base.with({.strands = 2, .spiral_k_max = 1.3})
         << QStringList{"Количество нитей:=2 (введено: 1)",
                        "Коэффициент спиральности:=1,3 (введено: 1)", "2 нити одним проходом:=Да"};
+    // The method and what it rests on: wind and cladding only where the method uses them.
+    QTest::newRow("simplified method")
+        << base.with({.wind_speed_m_s = 5.5, .cladding = "Алюминий"}) << base
+        << QStringList{"Методика расчёта теплопотерь:=Упрощённая", "Скорость ветра:=—",
+                       "Покрытие изоляции:=—"};
+    QTest::newRow("standard method")
+        << base.with(
+               {.heat_loss_method = "standard", .wind_speed_m_s = 5.5, .cladding = "Алюминий"})
+        << base
+        << QStringList{"Методика расчёта теплопотерь:=IEEE 515 / IEC 60079-30-2",
+                       "Скорость ветра:=5,5 м/с", "Покрытие изоляции:=Алюминий"};
     QTest::newRow("spiral difference below 1e-9")
         << base << base.with({.spiral_k_max = 1.0 + 1e-10})
         << QStringList{"Коэффициент спиральности:=1"};
@@ -890,7 +902,7 @@ void TestDocuments::questionnaire_values() {
     QFETCH(Segment, used);
     QFETCH(QStringList, expected);
     const auto values = documents::questionnaire_values(entered, used);
-    QCOMPARE(values.size(), std::size_t(23));
+    QCOMPARE(values.size(), documents::QUESTIONNAIRE_LABELS.size());
     for (const QString& entry : expected) {
         const QString label = entry.section('=', 0, 0);
         const QString value = entry.section('=', 1);
@@ -901,8 +913,23 @@ void TestDocuments::questionnaire_values() {
     }
 }
 
+void TestDocuments::questionnaire_in_shipped_form_data() {
+    QTest::addColumn<Segment>("seg");
+    QTest::addColumn<QStringList>("method_rows");
+    const Segment base = models::default_segment("Линия 7").with({.diameter_mm = 300});
+    // The template's own sample values are those of the simplified method, so only the standard
+    // method shows that the wind and cladding rows are found by their labels.
+    QTest::newRow("simplified") << base << QStringList{"Упрощённая", "—", "—"};
+    QTest::newRow("standard") << base.with({.heat_loss_method = "standard",
+                                            .wind_speed_m_s = 12.5,
+                                            .cladding = "Окрашенный металл / пластик"})
+                              << QStringList{"IEEE 515 / IEC 60079-30-2", "12,5 м/с",
+                                             "Окрашенный металл / пластик"};
+}
+
 void TestDocuments::questionnaire_in_shipped_form() {
-    const Segment seg = models::default_segment("Линия 7").with({.diameter_mm = 300});
+    QFETCH(Segment, seg);
+    QFETCH(QStringList, method_rows);
     QTemporaryDir temp;
     auto built = documents::build_questionnaire(seg, seg.with({.strands = 2}), ASSETS,
                                                 temp.path().toStdString());
@@ -915,13 +942,14 @@ void TestDocuments::questionnaire_in_shipped_form() {
     const QJsonObject dump = read_back::dump("docx", path, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QJsonArray rows = dump["tables"].toArray()[0].toArray();
-    QCOMPARE(rows.size(), 24);
+    QCOMPARE(rows.size(), 27);
     auto right = [&](int row) {
         return rows[row].toArray()[1].toArray()[0].toObject()["text"].toString();
     };
     QCOMPARE(right(1), QStringLiteral("Линия 7"));
     QCOMPARE(right(2), QStringLiteral("300 мм"));
-    QCOMPARE(right(16), QStringLiteral("2 (введено: 1)"));
+    QCOMPARE((QStringList{right(8), right(9), right(10)}), method_rows);
+    QCOMPARE(right(19), QStringLiteral("2 (введено: 1)"));
     // The cell keeps its paragraph formatting; the value run has none of its own.
     QCOMPARE(rows[1].toArray()[1].toArray()[0].toObject()["alignment"].toString(),
              QStringLiteral("CENTER (1)"));
@@ -980,9 +1008,10 @@ void TestDocuments::fallback_questionnaire() {
     const QJsonObject dump = read_back::dump("docx", path, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QJsonArray paragraphs = dump["paragraphs"].toArray();
-    QCOMPARE(paragraphs.size(), 46);
+    const int labels = static_cast<int>(documents::QUESTIONNAIRE_LABELS.size());
+    QCOMPARE(paragraphs.size(), 2 * labels);
     const auto values = documents::questionnaire_values(seg, seg);
-    for (int i = 0; i < 23; ++i) {
+    for (int i = 0; i < labels; ++i) {
         const QJsonObject label = paragraphs[2 * i].toObject();
         const QJsonObject value = paragraphs[2 * i + 1].toObject();
         QCOMPARE(label["text"].toString(), QString::fromUtf8(documents::QUESTIONNAIRE_LABELS[i]));

@@ -48,6 +48,7 @@ class TestLineList : public QObject {
     void refuses_large_files();
     void limits_are_inclusive();
     void round_trip();
+    void tab_separated_round_trip();
     void command_line();
 };
 
@@ -814,7 +815,10 @@ void TestLineList::limits_are_inclusive() {
              QString());
 }
 
-void TestLineList::round_trip() {
+namespace {
+
+// Forty pipes that differ in every field, a quote and a semicolon in one name.
+std::vector<Segment> varied_pipes() {
     std::vector<Segment> pipes;
     for (int i = 0; i < 40; ++i) {
         const double t_req = -20.0 + 4.3 * i;
@@ -847,6 +851,13 @@ void TestLineList::round_trip() {
                        .wind_speed_m_s = 0.7 * i,
                        .cladding = std::string(config::CLADDING_NAMES[i % 4])}));
     }
+    return pipes;
+}
+
+} // namespace
+
+void TestLineList::round_trip() {
+    const std::vector<Segment> pipes = varied_pipes();
     QTemporaryDir dir;
     const QString path = dir.filePath("Линии.xlsx");
     QVERIFY(linelist::save_line_list_file(path_of(path), pipes).ok());
@@ -882,6 +893,24 @@ void TestLineList::round_trip() {
     QCOMPARE(fourth.at(0), "Кавычки \"и\"; точка с запятой");
     QCOMPARE(fourth.at(1).toDouble(), pipes[3].diameter_mm);
     QCOMPARE(fourth.at(2).toDouble(), pipes[3].length_mm);
+}
+
+void TestLineList::tab_separated_round_trip() {
+    const std::vector<Segment> pipes = varied_pipes();
+    const std::string text = linelist::line_list_tsv(pipes);
+    // The header row is the one the workbook writes, tab-separated.
+    const std::string header = text.substr(0, text.find('\n'));
+    QVERIFY(header.starts_with(std::string(linelist::field_info(linelist::ListField::Name).label) +
+                               "\t"));
+    QCOMPARE(std::count(header.begin(), header.end(), '\t'),
+             std::ptrdiff_t(linelist::list_fields().size() - 2));
+    // Decimal commas, which the header's own commas must not confuse with the separator.
+    QVERIFY(text.find("0,005\t") != std::string::npos);
+    const auto preview = preview_of(text);
+    QCOMPARE(problem_lines(preview), QString());
+    QCOMPARE(preview.defaulted.size(), std::size_t{0});
+    compare_records(preview.records(), pipes);
+    QCOMPARE(linelist::line_list_tsv({}), header + "\n");
 }
 
 void TestLineList::command_line() {

@@ -25,8 +25,11 @@
 #include <QtTest>
 
 #include <map>
+#include <vector>
 
 using namespace fervandix;
+
+Q_DECLARE_METATYPE(std::vector<std::size_t>)
 
 namespace {
 
@@ -107,9 +110,12 @@ models::ProjectCalculation calculated(const project::Project& project) {
     return models::calculate_project(project.pipes, project.roofs, true);
 }
 
-Written write(const QTemporaryDir& dir, const project::Project& project, const QString& name) {
+Written write(const QTemporaryDir& dir, const project::Project& project, const QString& name,
+              const report::ReportScope& scope = {}) {
     Written w{dir.filePath(name), {}};
-    w.outcome = report::write_report(project, calculated(project), info(), w.path);
+    report::ReportOptions options;
+    options.scope = scope;
+    w.outcome = report::write_report(project, calculated(project), info(), w.path, options);
     return w;
 }
 
@@ -119,6 +125,8 @@ class TestReport : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
+    void stopped_report_keeps_the_old_file_data();
+    void stopped_report_keeps_the_old_file();
     void every_segment_with_the_window_figures();
     void summary_totals();
     void schedule_after_the_summary();
@@ -129,6 +137,8 @@ class TestReport : public QObject {
     void long_table_continues_with_its_header();
     void same_words_as_the_windows();
     void refused_target_keeps_nothing();
+    void forms_hold_what_they_should_data();
+    void forms_hold_what_they_should();
 
   private:
     QTemporaryDir dir_;
@@ -315,16 +325,14 @@ void TestReport::segment_without_solution_has_no_chart() {
                      mixed_project().pipes[3], models::default_segment("Линия")};
     const auto content = report::build_report_content(project, calculated(project), info());
     QCOMPARE(content.segments.size(), std::size_t(3));
+    const auto calc = calculated(project);
     const auto part = [&](std::size_t i) {
-        const std::size_t end = i + 1 < content.segments.size()
-                                    ? content.segments[i + 1].first_block
-                                    : content.blocks.size();
         QString text;
         int charts = 0;
-        for (std::size_t b = content.segments[i].first_block; b < end; ++b) {
-            if (std::holds_alternative<report::Chart>(content.blocks[b]))
+        for (const auto& block : report::segment_blocks(project, calc, content.segments[i])) {
+            if (std::holds_alternative<report::Chart>(block))
                 ++charts;
-            else if (const auto* p = std::get_if<report::Paragraph>(&content.blocks[b]))
+            else if (const auto* p = std::get_if<report::Paragraph>(&block))
                 text += p->text + '\n';
         }
         return std::pair{charts, text};
@@ -548,6 +556,118 @@ void TestReport::refused_target_keeps_nothing() {
     QVERIFY2(no_fonts.error.contains(QStringLiteral("не найден шрифт отчёта")),
              qPrintable(no_fonts.error));
     QVERIFY(!QFile::exists(target));
+}
+
+// A report stopped through its progress, while counting or while painting, writes nothing and
+// leaves an older report in place; the progress names every page, counted then painted.
+void TestReport::stopped_report_keeps_the_old_file_data() {
+    QTest::addColumn<int>("stop_at_pages"); // 0: while counting; otherwise while painting
+    QTest::addColumn<int>("stop_at_page");
+    QTest::newRow("while counting") << 0 << 2;
+    QTest::newRow("while painting") << 1 << 3;
+}
+
+void TestReport::stopped_report_keeps_the_old_file() {
+    QFETCH(int, stop_at_pages);
+    QFETCH(int, stop_at_page);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("отчёт.pdf"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("старый отчёт");
+    }
+    std::vector<std::pair<int, int>> told;
+    report::ReportOptions options;
+    options.progress = [&](int page, int pages) {
+        told.emplace_back(page, pages);
+        return !((stop_at_pages == 0) == (pages == 0) && page == stop_at_page);
+    };
+    const auto outcome =
+        report::write_report(mixed_project(), calculated(mixed_project()), info(), target, options);
+    QVERIFY(outcome.cancelled);
+    QVERIFY(!outcome.ok());
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("старый отчёт"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    QCOMPARE(told.back().first, stop_at_page);
+
+    // Run to its end, every page is told twice: counted, then painted as "page of pages".
+    told.clear();
+    options.progress = [&](int page, int pages) {
+        told.emplace_back(page, pages);
+        return true;
+    };
+    const auto whole =
+        report::write_report(mixed_project(), calculated(mixed_project()), info(), target, options);
+    QVERIFY(whole.ok());
+    QCOMPARE(int(told.size()), 2 * whole.pages);
+    QCOMPARE(told[std::size_t(whole.pages) - 1], std::make_pair(whole.pages, 0));
+    QCOMPARE(told.back(), std::make_pair(whole.pages, whole.pages));
+}
+
+// The three forms of the mixed project. Every form has the title block, the summary of the whole
+// project and the table naming every segment; the full one every segment's pages and the
+// circuits, the summary no segment's pages, the selected one the pages of the chosen segments
+// only, in the project's order whatever the order asked.
+void TestReport::forms_hold_what_they_should_data() {
+    QTest::addColumn<int>("form");
+    QTest::addColumn<std::vector<std::size_t>>("pipes");
+    QTest::addColumn<std::vector<std::size_t>>("roofs");
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<bool>("circuits");
+    const QStringList all{"Трубопровод 1. «Линия 1»", "Трубопровод 2. «Линия 2»",
+                          "Трубопровод 3. «Спутник»", "Трубопровод 4. «Обвязка насоса»",
+                          "Кровля 1. «Кровля»",       "Водосток 2. «Водосток»"};
+    using V = std::vector<std::size_t>;
+    QTest::newRow("full") << int(report::ReportForm::Full) << V{} << V{} << all << true;
+    QTest::newRow("summary") << int(report::ReportForm::Summary) << V{0, 1} << V{0} << QStringList{}
+                             << false;
+    QTest::newRow("selected") << int(report::ReportForm::Selected) << V{3, 1, 9} << V{1}
+                              << QStringList{all[1], all[3], all[5]} << false;
+    QTest::newRow("selected, none there")
+        << int(report::ReportForm::Selected) << V{7} << V{} << QStringList{} << false;
+}
+
+void TestReport::forms_hold_what_they_should() {
+    QFETCH(int, form);
+    QFETCH(std::vector<std::size_t>, pipes);
+    QFETCH(std::vector<std::size_t>, roofs);
+    QFETCH(QStringList, headings);
+    QFETCH(bool, circuits);
+    QTemporaryDir dir;
+    const Written w = write(dir, mixed_project(), QStringLiteral("Форма.pdf"),
+                            {report::ReportForm(form), pipes, roofs});
+    QVERIFY2(w.outcome.ok(), qPrintable(w.outcome.error));
+    QCOMPARE(pdf_pages(w.path), w.outcome.pages);
+    const QString text = pdf_text(w.path);
+    for (const char* always :
+         {"Отчёт о расчёте электрообогрева", "Цех 3", "Кабель по маркам",
+          "Мощность обогрева, всего", "Автоматические выключатели", "Шкафы управления",
+          "Результаты по участкам", "Обвязка насоса", "Водосток"}) {
+        QVERIFY2(text.contains(QString::fromUtf8(always)), always);
+    }
+    QCOMPARE(text.contains(QStringLiteral("Щит: цепи, автоматы и фазы")), circuits);
+    QCOMPARE(text.count(QStringLiteral("Как получено")), headings.size());
+
+    // Each part on a page of its own, which the outcome names.
+    QCOMPARE(w.outcome.segment_pages.size(), std::size_t(headings.size()));
+    for (qsizetype i = 0; i < headings.size(); ++i) {
+        const QString page = pdf_text(w.path, w.outcome.segment_pages[std::size_t(i)]);
+        QVERIFY2(page.contains(headings[i]), qPrintable(headings[i]));
+    }
+    // The segments' headings in the order printed: the table of all segments names them without
+    // the number and the quotes.
+    QStringList found;
+    auto it = QRegularExpression(QStringLiteral("(?:Трубопровод|Кровля|Водосток) \\d+\\. «[^»]+»"))
+                  .globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured();
+    QCOMPARE(found, headings);
+    if (report::ReportForm(form) != report::ReportForm::Full) {
+        QVERIFY(w.outcome.pages < mixed_.outcome.pages);
+    }
 }
 
 QTEST_MAIN(TestReport)

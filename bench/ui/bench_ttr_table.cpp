@@ -7,6 +7,7 @@
 //    5 000 segments of 20 heating sections each (up to 100 000 rows), at the front of the table,
 //    where a change moves every row after it; and an insertion with its removal while 9 200
 //    cells are held as an accessibility client holds the cells it has read.
+// 3. A click on a header sorting 5 000 segments, and back to the project's order.
 
 #include "config/constants.h"
 #include "models/safe_calculation.h"
@@ -286,6 +287,76 @@ void BM_TTRTable_insert_remove_read_cells(benchmark::State& state) {
     state.counters["held"] = static_cast<double>(held.size());
 }
 BENCHMARK(BM_TTRTable_insert_remove_read_cells)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A click on a header in a full table: sorted by the heating power (numbers, largest first) or
+// by the name (natural order), and back to the project's order, each timed on its own with the
+// repaint. With `sections` 20 the table of 5 000 segments holds 100 000 rows; with 1, one row a
+// segment, as most imported lines are.
+void BM_TTRTable_sort_by_header(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int column = static_cast<int>(state.range(1));
+    const bool long_segments = state.range(2) == SECTIONS_PER_SEGMENT;
+    Workload w;
+    for (int i = 0; i < count; ++i) {
+        // Lengths spread so that the powers differ; the long ones split into 20 sections.
+        const models::Segment seg =
+            make_segment(i, long_segments ? 2'200'000.0 : 20'000.0 + 1000.0 * (i % 60));
+        auto result = calculate(seg);
+        if (!result) {
+            state.SkipWithError("a segment of the workload was refused");
+            return;
+        }
+        w.segments.push_back(seg);
+        w.results.push_back(*result);
+    }
+    ui::TTRTable table;
+    show(table);
+    table.update_data(w.segments, w.results);
+    table.select_segment(count / 2);
+    QApplication::processEvents();
+    const Qt::SortOrder order = column == 1 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    for (auto _ : state) {
+        table.sort_by(column, order);
+        QApplication::processEvents();
+        state.PauseTiming();
+        table.sort_by(-1);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = table.table->rowCount();
+}
+BENCHMARK(BM_TTRTable_sort_by_header)
+    ->ArgNames({"segments", "column", "sections"})
+    ->Args({5000, 19, 1})
+    ->Args({5000, 1, 1})
+    ->Args({5000, 19, 20})
+    ->Args({5000, 1, 20})
+    ->Unit(benchmark::kMillisecond);
+
+// Back to the project's order from a sorted table (the third click).
+void BM_TTRTable_back_to_project_order(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Workload w;
+    for (int i = 0; i < count; ++i) {
+        const models::Segment seg = make_segment(i, 20'000.0 + 1000.0 * (i % 60));
+        w.segments.push_back(seg);
+        w.results.push_back(*calculate(seg));
+    }
+    ui::TTRTable table;
+    show(table);
+    table.update_data(w.segments, w.results);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.sort_by(19, Qt::DescendingOrder);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        table.sort_by(-1);
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = table.table->rowCount();
+}
+BENCHMARK(BM_TTRTable_back_to_project_order)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "config/constants.h"
 #include "exporters/prompts.h"
 #include "models/safe_calculation.h"
+#include "session/project_model.h"
 #include "ui/main_window.h"
 #include "ui/resources.h"
 #include "ui/ttr_table.h"
@@ -72,8 +73,11 @@ class SilentPrompts final : public exporters::Prompts {
     QString folder(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
-int run_window(std::vector<models::Segment>& segments) {
-    ui::MainWindow window(nullptr, std::make_shared<SilentPrompts>(), &segments);
+int run_window(std::vector<models::Segment>& list) {
+    session::ProjectModel model;
+    model.reset({list, {}});
+    const std::vector<models::Segment>& segments = model.pipes();
+    ui::MainWindow window(nullptr, std::make_shared<SilentPrompts>(), &model);
     window.resize(1400, 900);
     window.show();
     window.show_list_from_start();

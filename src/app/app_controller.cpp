@@ -8,9 +8,9 @@
 #include "project/project_format.h"
 #include "report/report_writer.h"
 #include "ui/dialogs.h"
+#include "ui/job_runner.h"
 #include "ui/resources.h"
 #include "ui/start_dialog.h"
-#include "ui/wait_cursor.h"
 #include "ui/window_placement.h"
 #include "utils/resource_utils.h"
 
@@ -78,7 +78,8 @@ QString dropped_file(const QMimeData* data) {
 AppController::AppController(QApplication& existing)
     : _app(&existing), _prompts(std::make_shared<exporters::QtPrompts>()) {
     choose_mode = [this] { return _run_start_dialog(); };
-    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
+    connect(&_project, &session::ProjectModel::state_changed, this, &AppController::_update_title);
+    _follow_other_lists();
 }
 
 AppController::AppController(int& argc, char** argv)
@@ -86,9 +87,11 @@ AppController::AppController(int& argc, char** argv)
       _argv(argv), _prompts(std::make_shared<exporters::QtPrompts>()) {
     choose_mode = [this] { return _run_start_dialog(); };
     ui::install_qt_translations();
-    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_title);
-    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave);
-    connect(&_session, &ProjectSession::project_changed, this, &AppController::_update_autosave);
+    connect(&_project, &session::ProjectModel::state_changed, this, &AppController::_update_title);
+    _follow_other_lists();
+    connect(&_project, &session::ProjectModel::state_changed, this,
+            &AppController::_update_autosave);
+    connect(&_project, &session::ProjectModel::changed, this, &AppController::_update_autosave);
     _app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     _setup_light_theme();
 
@@ -207,9 +210,9 @@ bool AppController::_start_with_file(const QString& path) {
     if (!_load(path)) {
         return false;
     }
-    if (!_session.project.pipes.empty()) {
+    if (!_project.pipes().empty()) {
         open_workspace(ui::WorkspaceMode::Pipes);
-    } else if (!_session.project.roofs.empty()) {
+    } else if (!_project.roofs().empty()) {
         open_workspace(ui::WorkspaceMode::Roof);
     } else {
         return false;
@@ -263,7 +266,7 @@ void AppController::_close_workspace() {
     }
     _window->removeEventFilter(this);
     QObject::disconnect(_window, nullptr, this, nullptr);
-    QObject::disconnect(_window, nullptr, &_session, nullptr);
+    QObject::disconnect(_window, nullptr, &_project, nullptr);
     // Nothing half-edited stays in the project's list.
     _window->abandon_edit();
     ui::WorkspaceWindow* old = _window;
@@ -279,12 +282,12 @@ void AppController::_close_workspace() {
 
 void AppController::open_workspace(ui::WorkspaceMode mode) {
     _close_workspace();
-    _window = create_workspace(mode, _session.project, _prompts);
+    _window = create_workspace(mode, _project, _prompts);
     _mode = mode;
     _base_title = _window->windowTitle();
     // Both lists together keep to the limit of an opened project, so a save is never refused.
-    const std::size_t others = mode == ui::WorkspaceMode::Pipes ? _session.project.roofs.size()
-                                                                : _session.project.pipes.size();
+    const std::size_t others =
+        mode == ui::WorkspaceMode::Pipes ? _project.roofs().size() : _project.pipes().size();
     _window->set_max_segments(project::MAX_SEGMENTS > others ? project::MAX_SEGMENTS - others : 0);
     if (prepare_workspace) {
         prepare_workspace(_window);
@@ -298,8 +301,6 @@ void AppController::open_workspace(ui::WorkspaceMode mode) {
     _update_title();
     connect(_window, &ui::WorkspaceWindow::back_to_start, this,
             &AppController::return_to_start_dialog);
-    connect(_window, &ui::WorkspaceWindow::project_changed, &_session,
-            &ProjectSession::mark_changed);
     _window->show_autosave_failure(_autosave_failure);
     // The autosave records the workspace to reopen.
     _update_autosave();
@@ -341,6 +342,19 @@ void AppController::_add_file_menu(QMainWindow* window) {
     // The recent entries follow their separator and are rebuilt whenever the menu opens.
     _fill_recent_menu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { _fill_recent_menu(menu); });
+    // "Правка": the project's history, as the workspace keeps it up to date.
+    if (auto* workspace = qobject_cast<ui::WorkspaceWindow*>(window)) {
+        QMenu* edit = window->menuBar()->addMenu(QStringLiteral("Правка"));
+        edit->setObjectName(QStringLiteral("menu_edit"));
+        edit->addAction(workspace->undo_action());
+        edit->addAction(workspace->redo_action());
+        edit->addSeparator();
+        edit->addAction(workspace->edit_many_action());
+        edit->addAction(workspace->duplicate_action());
+        edit->addAction(workspace->copy_action());
+        edit->addAction(workspace->paste_action());
+        edit->addAction(workspace->find_action());
+    }
 }
 
 void AppController::_fill_recent_menu(QMenu* menu) {
@@ -407,23 +421,43 @@ void AppController::_open_recent(const QString& path) {
     open_project_file(path);
 }
 
+void AppController::_follow_other_lists() {
+    for (auto signal : {&session::ProjectModel::rows_inserted, &session::ProjectModel::rows_changed,
+                        &session::ProjectModel::rows_removed}) {
+        connect(&_project, signal, this, [this](session::ListKind kind, int first, int) {
+            _follow_other_list(kind, first);
+        });
+    }
+}
+
+void AppController::_follow_other_list(session::ListKind kind, int row) {
+    if (!_window || !_mode) {
+        return;
+    }
+    const ui::WorkspaceMode mode =
+        kind == session::ListKind::Pipes ? ui::WorkspaceMode::Pipes : ui::WorkspaceMode::Roof;
+    if (mode == *_mode) {
+        return;
+    }
+    _mode = mode;
+    // The window whose menu undid the change is replaced after the change is over.
+    QTimer::singleShot(0, this, [this, mode, row] {
+        open_workspace(mode);
+        if (_window) {
+            _window->show_segment(row);
+        }
+    });
+}
+
 void AppController::_update_title() {
     if (!_window) {
         return;
     }
-    _window->setWindowTitle(_session.display_name() + QStringLiteral("[*] - ") + _base_title);
+    _window->setWindowTitle(_project.display_name() + QStringLiteral("[*] - ") + _base_title);
     // A project saved under a new name takes the export dialogs to its new folder.
     _window->set_project_folder(
-        _session.path().isEmpty() ? QString() : QFileInfo(_session.path()).absolutePath());
-    _window->setWindowModified(_session.is_modified());
-}
-
-project::Project AppController::_committed_project() const {
-    project::Project out = _session.project;
-    if (_window) {
-        _window->write_committed(out);
-    }
-    return out;
+        _project.path().isEmpty() ? QString() : QFileInfo(_project.path()).absolutePath());
+    _window->setWindowModified(_project.is_modified());
 }
 
 bool AppController::maybe_save() {
@@ -432,12 +466,12 @@ bool AppController::maybe_save() {
     if (_window && !_window->settle_edit()) {
         return false;
     }
-    if (!_session.is_modified()) {
+    if (!_project.is_modified()) {
         return true;
     }
     switch (exporters::ask_save_discard_cancel(*_prompts, _window, SAVE_TITLE,
                                                QStringLiteral("Сохранить изменения в проекте «") +
-                                                   _session.display_name() +
+                                                   _project.display_name() +
                                                    QStringLiteral("»?"))) {
     case exporters::SaveChoice::Save:
         return save_project();
@@ -453,7 +487,7 @@ bool AppController::new_project() {
     if (!maybe_save()) {
         return false;
     }
-    _session.clear();
+    _project.clear();
     if (_mode) {
         open_workspace(*_mode);
     }
@@ -465,7 +499,7 @@ bool AppController::open_project() {
         return false;
     }
     const QString start =
-        _session.path().isEmpty() ? QDir::homePath() : QFileInfo(_session.path()).absolutePath();
+        _project.path().isEmpty() ? QDir::homePath() : QFileInfo(_project.path()).absolutePath();
     const QString path = _prompts->open_file(_window, QStringLiteral("Открыть проект"), start,
                                              qs(project::FILE_FILTER));
     if (path.isEmpty()) {
@@ -491,8 +525,8 @@ bool AppController::open_project_file(const QString& path) {
 
 ui::WorkspaceMode AppController::_mode_for_opened() const {
     using ui::WorkspaceMode;
-    const bool has_pipes = !_session.project.pipes.empty();
-    const bool has_roofs = !_session.project.roofs.empty();
+    const bool has_pipes = !_project.pipes().empty();
+    const bool has_roofs = !_project.roofs().empty();
     // The current workspace, unless only the other one has something to show.
     if (_mode == WorkspaceMode::Roof) {
         return !has_roofs && has_pipes ? WorkspaceMode::Pipes : WorkspaceMode::Roof;
@@ -501,24 +535,24 @@ ui::WorkspaceMode AppController::_mode_for_opened() const {
 }
 
 bool AppController::_load(const QString& path) {
-    if (const auto error = _session.open(path)) {
+    if (const auto error = _project.open(path)) {
         _prompts->warning(_window, OPEN_TITLE, *error);
         return false;
     }
-    _remember_recent(_session.path());
+    _remember_recent(_project.path());
     return true;
 }
 
 bool AppController::save_project() {
-    if (_session.path().isEmpty()) {
+    if (_project.path().isEmpty()) {
         return save_project_as();
     }
-    if (_session.changed_on_disk()) {
+    if (_project.changed_on_disk()) {
         using P = exporters::Prompts;
         const int answer = _prompts->ask(
             _window, {P::Icon::Warning,
                       SAVE_TITLE,
-                      QStringLiteral("Файл «") + QDir::toNativeSeparators(_session.path()) +
+                      QStringLiteral("Файл «") + QDir::toNativeSeparators(_project.path()) +
                           QStringLiteral("» изменён другой программой после того, как проект "
                                          "был открыт. Перезаписать его?"),
                       {{QStringLiteral("Перезаписать"), P::Role::Accept},
@@ -529,14 +563,14 @@ bool AppController::save_project() {
             return false;
         }
     }
-    return _save_to(_session.path());
+    return _save_to(_project.path());
 }
 
 bool AppController::save_project_as() {
     const QString start =
-        _session.path().isEmpty()
-            ? QDir(QDir::homePath()).filePath(_session.display_name() + qs(project::FILE_EXTENSION))
-            : _session.path();
+        _project.path().isEmpty()
+            ? QDir(QDir::homePath()).filePath(_project.display_name() + qs(project::FILE_EXTENSION))
+            : _project.path();
     QString path =
         _prompts->save_file(_window, QStringLiteral("Сохранить проект"), start,
                             qs(project::FILE_FILTER), qs(project::FILE_EXTENSION).mid(1));
@@ -551,15 +585,19 @@ bool AppController::save_project_as() {
 
 bool AppController::write_report() {
     static const QString title = QStringLiteral("Отчёт о расчёте");
-    const project::Project project = _committed_project();
+    const project::Project project = _project.project();
     if (project.pipes.empty() && project.roofs.empty()) {
         _prompts->information(_window, title, QStringLiteral("Нет ни одного участка."));
         return false;
     }
+    const auto scope = _ask_report_form();
+    if (!scope) {
+        return false;
+    }
     const QString folder =
-        _session.path().isEmpty() ? QDir::homePath() : QFileInfo(_session.path()).absolutePath();
+        _project.path().isEmpty() ? QDir::homePath() : QFileInfo(_project.path()).absolutePath();
     const QString proposed =
-        QString::fromStdString(documents::report_file_name(_session.display_name().toStdString()));
+        QString::fromStdString(documents::report_file_name(_project.display_name().toStdString()));
     QString path = _prompts->save_file(_window, QStringLiteral("Сохранить отчёт"),
                                        QDir(folder).filePath(proposed),
                                        QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
@@ -568,13 +606,36 @@ bool AppController::write_report() {
     }
     path = QString::fromStdString(documents::with_extension(path.toStdString(), documents::PDF));
     report::ReportInfo info;
-    info.project_name = _session.display_name();
-    info.file = _session.path().isEmpty() ? QString() : QDir::toNativeSeparators(_session.path());
+    info.project_name = _project.display_name();
+    info.file = _project.path().isEmpty() ? QString() : QDir::toNativeSeparators(_project.path());
     info.date = QDate::currentDate();
-    ui::WaitCursor busy;
-    const report::ReportOutcome outcome = report::write_report(
-        project, models::calculate_project(project.pipes, project.roofs, true), info, path);
-    busy.release();
+    report::ReportOptions options;
+    options.scope = *scope;
+    report::ReportOutcome outcome;
+    // Off the window's thread, with its progress and "Отмена"; the project cannot change
+    // meanwhile (the window's input waits for the job).
+    ui::run_job(_window, title, [&](ui::JobControl& job) {
+        job.report(0, 0, QStringLiteral("Отчёт: расчёт участков"));
+        const models::ProjectCalculation calculated =
+            models::calculate_project(project.pipes, project.roofs, true);
+        options.progress = [&job](int page, int pages) {
+            if (pages == 0) {
+                job.report(0, 0, QStringLiteral("Отчёт: разметка, лист %1").arg(page));
+            } else {
+                job.report(page, pages,
+                           QStringLiteral("Отчёт: лист %1 из %2").arg(page).arg(pages));
+            }
+            return !job.cancelled();
+        };
+        if (job.cancelled()) {
+            outcome.cancelled = true;
+            return;
+        }
+        outcome = report::write_report(project, calculated, info, path, options);
+    });
+    if (outcome.cancelled) {
+        return false;
+    }
     if (!outcome.ok()) {
         _prompts->warning(_window, QStringLiteral("Ошибка сохранения"), outcome.error);
         return false;
@@ -584,14 +645,53 @@ bool AppController::write_report() {
     return true;
 }
 
+std::optional<report::ReportScope> AppController::_ask_report_form() {
+    std::vector<int> rows;
+    if (_window) {
+        rows = _window->selected_rows();
+    }
+    exporters::Prompts::Question question;
+    question.title = QStringLiteral("Отчёт о расчёте");
+    question.text =
+        QStringLiteral("Какой отчёт записать?\n\n"
+                       "Полный — сводка, таблица всех участков и страницы каждого участка.\n"
+                       "Сводка — сводка, щиты и таблица всех участков, без страниц участков.");
+    using Role = exporters::Prompts::Role;
+    question.buttons = {{QStringLiteral("Полный"), Role::Accept},
+                        {QStringLiteral("Сводка"), Role::Action}};
+    if (!rows.empty()) {
+        question.text += QStringLiteral("\nВыбранные участки — их страницы со сводкой всего "
+                                        "проекта.");
+        question.buttons.push_back({QStringLiteral("Выбранные участки"), Role::Action});
+    }
+    question.buttons.push_back({QStringLiteral("Отмена"), Role::Reject});
+    question.default_button = 0;
+    question.escape_button = int(question.buttons.size()) - 1;
+    const int answer = _prompts->ask(_window, question);
+    if (answer < 0 || answer == question.escape_button) {
+        return std::nullopt;
+    }
+    report::ReportScope scope;
+    if (answer == 1) {
+        scope.form = report::ReportForm::Summary;
+    } else if (answer == 2) {
+        scope.form = report::ReportForm::Selected;
+        auto& chosen = _window->list_kind() == session::ListKind::Pipes ? scope.pipes : scope.roofs;
+        for (const int row : rows) {
+            chosen.push_back(std::size_t(row));
+        }
+    }
+    return scope;
+}
+
 bool AppController::_save_to(const QString& path) {
-    if (const auto failure = _session.save(path, _committed_project())) {
+    if (const auto failure = _project.save(path)) {
         exporters::report_save_failure(
             *_prompts, _window, failure->file && failure->file->kind == fileio::ErrorKind::Locked,
             QString::fromStdString(failure->message));
         return false;
     }
-    _remember_recent(_session.path());
+    _remember_recent(_project.path());
     return true;
 }
 

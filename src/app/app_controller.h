@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/autosave.h"
-#include "app/project_session.h"
+#include "report/report_content.h"
+#include "session/project_model.h"
 #include "ui/workspace_window.h"
 
 #include <QObject>
@@ -62,7 +63,7 @@ class AppController : public QObject {
     bool save_project();
     bool save_project_as();
     // "Отчёт (PDF)…": the calculation report of the project as saved would hold it (an edit
-    // under way not included), written where the user chooses.
+    // under way not included), in the form the user asks for, written where the user chooses.
     bool write_report();
     // "Сохранить изменения участка «…»?" for an edit with changes, then "Сохранить изменения в
     // проекте «…»?": true when the caller may go on.
@@ -87,7 +88,7 @@ class AppController : public QObject {
     // The workspace window that currently exists (shown or hidden), or nothing.
     ui::WorkspaceWindow* window() const { return _window; }
     QSplashScreen* splash() const { return _splash; }
-    ProjectSession& session() { return _session; }
+    session::ProjectModel& project() { return _project; }
     // The mode of the current workspace, nothing without one.
     std::optional<ui::WorkspaceMode> mode() const { return _mode; }
 
@@ -115,6 +116,10 @@ class AppController : public QObject {
     void _fill_recent_menu(QMenu* menu);
     void _open_recent(const QString& path);
     void _update_title();
+    // A change of the list the workspace does not show (only undo and redo make one): the
+    // workspace of that list takes the window's place, showing the segment concerned.
+    void _follow_other_list(session::ListKind kind, int row);
+    void _follow_other_lists();
     // After the disclaimer: offers what programs that did not end cleanly left in their
     // autosaves and starts this instance's own. True when a workspace shows a recovered project.
     bool _offer_recovery();
@@ -128,8 +133,9 @@ class AppController : public QObject {
     // holds segments.
     ui::WorkspaceMode _mode_for_opened() const;
     bool _save_to(const QString& path);
-    // The project as it stands outside an edit under way in the workspace.
-    project::Project _committed_project() const;
+    // The report's form: "Полный", "Сводка", or "Выбранные участки" when segments are selected
+    // in the window's list; nothing when the user cancelled.
+    std::optional<report::ReportScope> _ask_report_form();
     static void _remember_recent(const QString& path);
     static void _forget_recent(const QString& path);
     // A project file named on the command line, or empty.
@@ -144,7 +150,7 @@ class AppController : public QObject {
     // UTF-8 on every system; absent for an application object that existed already.
     int* _argc = nullptr;
     char** _argv = nullptr;
-    ProjectSession _session;
+    session::ProjectModel _project;
     std::shared_ptr<exporters::Prompts> _prompts;
     QPointer<ui::WorkspaceWindow> _window;
     std::optional<ui::WorkspaceMode> _mode;

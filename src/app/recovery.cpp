@@ -42,7 +42,7 @@ bool AppController::_offer_recovery() {
         return false;
     }
     const ui::WorkspaceMode mode = chosen->info.mode;
-    _session.recover(std::move(chosen->project), chosen->info.path);
+    _project.recover(std::move(chosen->project), chosen->info.path);
     _autosave_wanted = true;
     _autosave.set_listener(this, [this](const QString& failure) { _autosave_done(failure); });
     _autosave.adopt(std::move(*chosen));
@@ -53,9 +53,9 @@ bool AppController::_offer_recovery() {
 void AppController::start_autosave() {
     _autosave_wanted = true;
     // The full start-up listens already; a controller over an existing application starts here.
-    connect(&_session, &ProjectSession::state_changed, this, &AppController::_update_autosave,
-            Qt::UniqueConnection);
-    connect(&_session, &ProjectSession::project_changed, this, &AppController::_update_autosave,
+    connect(&_project, &session::ProjectModel::state_changed, this,
+            &AppController::_update_autosave, Qt::UniqueConnection);
+    connect(&_project, &session::ProjectModel::changed, this, &AppController::_update_autosave,
             Qt::UniqueConnection);
     _autosave.set_listener(this, [this](const QString& failure) { _autosave_done(failure); });
     if (!_autosave.start()) {
@@ -74,7 +74,7 @@ void AppController::_update_autosave() {
     if (!_autosave.started()) {
         // A folder that could not be written at the start may be writable now (space freed,
         // rights given): each change tries again, and says so while it cannot.
-        if (_autosave_wanted && _session.is_modified() && !_autosave.start()) {
+        if (_autosave_wanted && _project.is_modified() && !_autosave.start()) {
             _autosave_done(QStringLiteral("папка «%1» недоступна для записи")
                                .arg(QDir::toNativeSeparators(autosave_folder())));
         }
@@ -82,14 +82,14 @@ void AppController::_update_autosave() {
             return;
         }
     }
-    if (!_session.is_modified()) {
+    if (!_project.is_modified()) {
         _autosave.discard();
         return;
     }
-    _autosave.save(AutosaveInfo{QString(), _session.path(),
+    _autosave.save(AutosaveInfo{QString(), _project.path(),
                                 _mode.value_or(ui::WorkspaceMode::Pipes),
                                 QDateTime::currentDateTimeUtc()},
-                   _committed_project());
+                   _project.project());
 }
 
 } // namespace fervandix::app

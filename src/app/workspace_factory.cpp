@@ -6,15 +6,15 @@
 
 namespace fervandix::app {
 
-ui::WorkspaceWindow* create_workspace(ui::WorkspaceMode mode, project::Project& project,
+ui::WorkspaceWindow* create_workspace(ui::WorkspaceMode mode, session::ProjectModel& project,
                                       std::shared_ptr<exporters::Prompts> prompts) {
     switch (mode) {
     case ui::WorkspaceMode::Roof:
-        return new ui::RoofMainWindow(nullptr, std::move(prompts), &project.roofs);
+        return new ui::RoofMainWindow(nullptr, std::move(prompts), &project);
     case ui::WorkspaceMode::Pipes:
         break;
     }
-    return new ui::MainWindow(nullptr, std::move(prompts), &project.pipes);
+    return new ui::MainWindow(nullptr, std::move(prompts), &project);
 }
 
 } // namespace fervandix::app

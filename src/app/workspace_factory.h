@@ -7,8 +7,8 @@
 namespace fervandix::exporters {
 class Prompts;
 }
-namespace fervandix::project {
-struct Project;
+namespace fervandix::session {
+class ProjectModel;
 }
 namespace fervandix::ui {
 class WorkspaceWindow;
@@ -18,7 +18,7 @@ namespace fervandix::app {
 
 // The workspace window of `mode` on its list of `project`, asking and telling the user through
 // `prompts`.
-ui::WorkspaceWindow* create_workspace(ui::WorkspaceMode mode, project::Project& project,
+ui::WorkspaceWindow* create_workspace(ui::WorkspaceMode mode, session::ProjectModel& project,
                                       std::shared_ptr<exporters::Prompts> prompts);
 
 } // namespace fervandix::app

@@ -47,6 +47,20 @@ ask_line_list_import(exporters::Prompts& prompts, QWidget* parent,
     return dialog.records();
 }
 
+std::optional<std::vector<models::Segment>>
+ask_pasted_line_list(QWidget* parent, const QString& text, std::size_t room) {
+    WaitCursor busy;
+    auto loaded = load_pasted_line_list(text.toStdString());
+    if (!loaded)
+        return std::nullopt;
+    // Names the project has are no problem of the rows: the paste gives them the next free ones.
+    LineListDialog dialog(std::move(loaded).value(), {}, room, parent);
+    busy.release();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::vector<models::Segment>{};
+    return dialog.records();
+}
+
 bool export_line_list_file(exporters::Prompts& prompts, QWidget* parent,
                            const std::vector<models::Segment>& pipes, QString& folder) {
     if (pipes.empty()) {

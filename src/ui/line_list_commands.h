@@ -32,6 +32,13 @@ ask_line_list_import(exporters::Prompts& prompts, QWidget* parent,
                      const std::vector<std::string>& project_names, std::size_t room,
                      QString& folder);
 
+// A table pasted as text (tab-separated, with its header row, as a spreadsheet program copies
+// it) in the preview. Nothing when the text is no list (no header row is recognised in it); an
+// empty list when the user cancelled the preview; else the segments of the good rows, named as
+// the list names them (the caller makes taken names free).
+std::optional<std::vector<models::Segment>>
+ask_pasted_line_list(QWidget* parent, const QString& text, std::size_t room);
+
 // "Экспорт списка линий…": the save dialog, then the project's pipes written as a list the
 // import reads back; "Успех" with the path, or the box every failed save shows. True when the
 // list was written.

@@ -219,6 +219,18 @@ ooxml::Result<LineListSource> load_line_list(const QString& path, const std::str
     return LineListSource{path, std::move(table).value(), std::move(mapping).value()};
 }
 
+ooxml::Result<LineListSource> load_pasted_line_list(std::string text) {
+    auto table = linelist::read_list_bytes(std::move(text));
+    if (!table)
+        return table.error();
+    auto mapping = linelist::recognise_columns(table.value());
+    if (!mapping)
+        return mapping.error();
+    if (const auto refused = linelist::refuse_length(table.value(), mapping.value()))
+        return ooxml::make_error(*refused);
+    return LineListSource{QString(), std::move(table).value(), std::move(mapping).value()};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 int LineListDialog::chooser_index(std::optional<ListField> field) {
@@ -566,7 +578,9 @@ void LineListDialog::_recheck() {
     const auto* name = _source.mapping.column_of(ListField::Name);
     _model->set_preview(&_preview, &_source.table, name != nullptr ? name->column : -1);
 
-    QString heading = QStringLiteral("Файл ") + quoted(QFileInfo(_source.path).fileName());
+    QString heading = _source.path.isEmpty()
+                          ? QStringLiteral("Из буфера обмена")
+                          : QStringLiteral("Файл ") + quoted(QFileInfo(_source.path).fileName());
     if (_source.table.format == linelist::ListFormat::Xlsx) {
         heading += QStringLiteral(", лист ") + quoted(qs(_source.table.sheet));
     } else {

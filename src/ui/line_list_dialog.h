@@ -74,6 +74,10 @@ struct LineListSource {
 // refused with one Russian line that names the file.
 ooxml::Result<LineListSource> load_line_list(const QString& path, const std::string& sheet = {});
 
+// The same for a list pasted as text; its source has no path. Refused when the text is no list
+// (no header row, too many rows).
+ooxml::Result<LineListSource> load_pasted_line_list(std::string text);
+
 // The preview of a line list before its rows become segments: which column feeds which field
 // (each can be changed, "не использовать" included, and the rows are checked again at once),
 // the fields that take the input pages' start values, the columns left out, every row with its

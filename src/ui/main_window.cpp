@@ -63,26 +63,18 @@ QString refused_list_text(const QStringList& names) {
     return QStringLiteral("Не удалось рассчитать участки: ") + names.join(QStringLiteral(", "));
 }
 
-// What the success message of a calculation table or specification adds: the segments of
-// `exported` it leaves out, and why.
+// What the success message of a calculation table or «Спецификация» workbook adds: the
+// segments of `exported` it leaves out, and why.
 QString left_out_note(const std::vector<models::Segment>& exported,
                       const models::PipeResults& results) {
-    const auto left_out = documents::left_out_segments(exported, results);
-    if (left_out.empty()) {
-        return {};
-    }
-    QString note = QStringLiteral("\n\nНе вошли участки без решения:");
-    for (const auto& left : left_out) {
-        note += QStringLiteral("\n") + qs(documents::left_out_text(left));
-    }
-    return note;
+    return left_out_lines(exported, results, QStringLiteral("Не вошли участки без решения:"));
 }
 
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prompts,
-                       std::vector<models::Segment>* list)
-    : SegmentWorkspace(list, std::move(prompts), parent),
+                       session::ProjectModel* model)
+    : SegmentWorkspace(model, std::move(prompts), parent),
       _docx(std::make_unique<exporters::DocxExporter>(this, _shared_prompts())) {
     _docx->set_default_dir([this] { return project_folder(); });
     QStackedWidget* stack =
@@ -101,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
     _add_page(_page_temp);
     _add_page(_page_extra);
     _add_page(_create_result_page());
+    _follow_model_in_table();
     _end_frame(30, texts::previous_page(), texts::next_page());
     // The first page of a fresh window has nothing before it.
     _nav_back()->hide();
@@ -147,7 +140,8 @@ MainWindow::MainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prom
 MainWindow::~MainWindow() = default;
 
 QList<QAction*> MainWindow::file_actions() const {
-    return {_import_list_action, _export_list_action, _schedule_menu_action()};
+    return {_import_list_action, _export_list_action, _documents_menu_action(),
+            _schedule_menu_action()};
 }
 
 void MainWindow::import_line_list() {
@@ -173,23 +167,27 @@ void MainWindow::import_line_list() {
     if (!records || records->empty())
         return;
 
-    // One change for the whole list: one unsaved mark, one autosave, one table rebuilt.
-    auto& list = _list();
-    const int first = static_cast<int>(list.size());
-    list.insert(list.end(), std::make_move_iterator(records->begin()),
-                std::make_move_iterator(records->end()));
-    _drop_results();
-    _result_tab()->setEnabled(true);
-    // Many rows at once: the list and the table are refilled once, not row by row.
-    refresh_segment_list(first);
-    _show_segment_at(first);
-    emit project_changed();
+    // One step of the history for the whole list: one unsaved mark, one autosave, one table
+    // rebuilt; the first imported segment is shown.
+    const std::size_t imported = records->size();
+    model().append(std::move(*records), QStringLiteral("Импорт списка линий (участков: ") +
+                                            QString::number(imported) + QStringLiteral(")"));
+}
+
+bool MainWindow::_paste_text(const QString& text, std::size_t at) {
+    const std::size_t count = segments().size();
+    const std::size_t room = max_segments() > count ? max_segments() - count : 0;
+    auto records = ask_pasted_line_list(this, text, room);
+    if (!records)
+        return false;
+    _insert_pasted(std::move(*records), at);
+    return true;
 }
 
 void MainWindow::export_line_list() {
     const QString start = _dialog_dir(_line_list_dir);
     QString folder = start;
-    export_line_list_file(prompts(), this, committed_segments(), folder);
+    export_line_list_file(prompts(), this, segments(), folder);
     if (folder != start)
         _line_list_dir = folder;
 }
@@ -198,10 +196,6 @@ QString MainWindow::_dialog_dir(const QString& last) const {
     if (!last.isEmpty())
         return last;
     return project_folder().isEmpty() ? QDir::homePath() : project_folder();
-}
-
-void MainWindow::write_committed(project::Project& project) const {
-    project.pipes = committed_segments();
 }
 
 void MainWindow::set_assets_dir(const std::filesystem::path& dir) {
@@ -321,18 +315,12 @@ void MainWindow::goto_page(int index) {
         _save_button()->hide();
         _cancel_button()->hide();
         if (count > 0) {
-            int row;
-            if (_last_added_index >= 0 && _last_added_index < count) {
-                row = _last_added_index;
-                _last_added_index = -1;
-            } else {
-                row = _list_view()->list_widget->currentRow();
-                if (row < 0 || row >= count) {
-                    row = count - 1;
-                }
+            int row = _list_view()->list_widget->currentRow();
+            if (row < 0 || row >= count) {
+                row = count - 1;
             }
             _set_row_without_signals(row);
-            show_segment_result(segments()[static_cast<std::size_t>(row)]);
+            show_segment_result(row);
             _select_ttr_row_for_segment(row);
             shown = true;
         }
@@ -355,7 +343,7 @@ void MainWindow::goto_page(int index) {
         if (row >= 0 && row < count) {
             // The row chosen above is the list's current row: shown already.
             if (!shown) {
-                show_segment_result(segments()[static_cast<std::size_t>(row)]);
+                show_segment_result(row);
             }
             _select_ttr_row_for_segment(row);
         }
@@ -386,7 +374,7 @@ void MainWindow::_on_nav_back() {
     if (is_editing()) {
         // Leaving a page writes it into the segment: only what the page accepts.
         if (current > 0 && _validate_page(current)) {
-            _write_page(current, _list()[static_cast<std::size_t>(editing_index())]);
+            _write_page(current, _draft());
             goto_page(current - 1);
         }
         return;
@@ -403,7 +391,7 @@ void MainWindow::_on_nav_next() {
     const int current = current_page();
     if (is_editing()) {
         if ((current == 0 || current == 1) && _validate_page(current)) {
-            _write_page(current, _list()[static_cast<std::size_t>(editing_index())]);
+            _write_page(current, _draft());
             goto_page(current + 1);
         }
         return;
@@ -491,14 +479,14 @@ void MainWindow::_on_result_tab_clicked() {
     }
 }
 
-std::optional<models::CalcResult> MainWindow::_calculate_or_warn(const models::Segment& seg,
+std::optional<models::CalcResult> MainWindow::_calculate_or_warn(std::size_t row,
                                                                  const QString& title) {
-    // The window's own result of the segment, the one the panel and the table show.
-    const auto& calculated = _cached(seg);
+    // The project's result of the segment, the one the panel and the table show.
+    const auto& calculated = model().pipe_result(row);
     if (calculated.ok()) {
         return calculated.result;
     }
-    prompts().warning(this, title, refused_text(seg, calculated.error));
+    prompts().warning(this, title, refused_text(segments()[row], calculated.error));
     return std::nullopt;
 }
 
@@ -511,24 +499,28 @@ void MainWindow::_show_power_curve() {
 }
 
 void MainWindow::_show_result(int index) {
-    show_segment_result(segments()[static_cast<std::size_t>(index)]);
+    show_segment_result(index);
 }
 
 void MainWindow::_show_segment_at(int row) {
     _select_ttr_row_for_segment(_set_current_row(row));
     // The result page shows the current row when it opens; already open, it is shown here.
     if (current_page() == RESULT_PAGE) {
-        show_segment_result(segments()[static_cast<std::size_t>(_list_view()->current_index())]);
+        show_segment_result(_list_view()->current_index());
     } else {
         goto_page(RESULT_PAGE);
     }
 }
 
-void MainWindow::show_segment_result(const models::Segment& seg) {
+void MainWindow::show_segment_result(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= segments().size()) {
+        return;
+    }
     _nothing_shown();
     _chart_source.reset();
     _btn_chart->setEnabled(false);
-    const auto& calculated = _cached(seg);
+    const models::Segment& seg = segments()[static_cast<std::size_t>(row)];
+    const auto& calculated = model().pipe_result(static_cast<std::size_t>(row));
     ResultPanel* panel = _panel();
     panel->set_pipeline_mode(true);
     panel->set_title(qs(seg.name));
@@ -605,13 +597,7 @@ void MainWindow::show_segment_result(const models::Segment& seg) {
         shown.push_back(pair);
     }
     panel->populate_details(shown);
-
-    for (std::size_t i = 0; i < segments().size(); ++i) {
-        if (segments()[i].name == seg.name) {
-            _select_ttr_row_for_segment(static_cast<int>(i));
-            break;
-        }
-    }
+    _select_ttr_row_for_segment(row);
 }
 
 std::optional<QString> MainWindow::_trace(const models::Segment& segment,
@@ -628,7 +614,17 @@ void MainWindow::_select_ttr_row_for_segment(int segment_idx) {
         return;
     }
     const QSignalBlocker blocker(_ttr_table->table);
-    _ttr_table->select_segment(segment_idx);
+    std::vector<int> selected = _list_view()->selected_indices();
+    if (!std::binary_search(selected.begin(), selected.end(), segment_idx)) {
+        selected = {segment_idx};
+    }
+    if (!_ttr_table->select_segments(selected, segment_idx)) {
+        _ttr_table->select_segment(segment_idx);
+    }
+}
+
+void MainWindow::_selection_changed() {
+    _select_ttr_row_for_segment(_list_view()->current_index());
 }
 
 void MainWindow::_on_ttr_row_selected(int segment_idx) {
@@ -636,7 +632,7 @@ void MainWindow::_on_ttr_row_selected(int segment_idx) {
         return;
     }
     _set_row_without_signals(segment_idx);
-    show_segment_result(segments()[static_cast<std::size_t>(segment_idx)]);
+    show_segment_result(segment_idx);
 }
 
 // ----- Segments ---------------------------------------------------------------------------
@@ -661,17 +657,13 @@ bool MainWindow::add_segment(const models::SegmentChanges& data) {
 
 template <class Build> bool MainWindow::_add_built(Build build) {
     try {
-        if (!_add(build())) {
-            return false;
-        }
+        return _add(build());
     } catch (const std::exception& e) {
         prompts().critical(this, texts::error_title(),
                            QStringLiteral("Ошибка создания сегмента: ") +
                                QString::fromUtf8(e.what()));
         return false;
     }
-    _last_added_index = static_cast<int>(segments().size()) - 1;
-    return true;
 }
 
 void MainWindow::_prepare_for_new_segment() {
@@ -683,7 +675,6 @@ void MainWindow::_prepare_for_new_segment() {
 }
 
 void MainWindow::start_new_segment() {
-    _last_added_index = -1;
     _prepare_for_new_segment();
     _focus_name_on_page0 = true;
     goto_page(0);
@@ -719,7 +710,6 @@ void MainWindow::_begin_edit(int index) {
     _page_temp->enable_edit_mode(index);
     _page_extra->enable_edit_mode(index);
     _nav_next()->setText(texts::next_page());
-    invalidate_cache();
 }
 
 void MainWindow::_end_edit_pages() {
@@ -772,9 +762,9 @@ bool MainWindow::_validate_edit() {
 }
 
 models::Segment MainWindow::_edited() const {
-    // Pages left through the navigation are in the segment already; the current page is
-    // written on saving.
-    models::Segment edited = segments()[static_cast<std::size_t>(editing_index())];
+    // Pages left through the navigation are in the draft already; the current page is written
+    // on saving.
+    models::Segment edited = _session()->draft;
     _write_page(current_page(), edited);
     return edited;
 }
@@ -785,20 +775,57 @@ void MainWindow::_list_refreshed() {
     refresh_ttr_table();
 }
 
-void MainWindow::_list_reloaded() {
-    refresh_ttr_table();
+void MainWindow::_follow_model_in_table() {
+    using session::ListKind;
+    // Connected before the frame's own connections: the table has followed a change when the
+    // segment list shows the segment concerned.
+    connect(&model(), &session::ProjectModel::rows_inserted, this,
+            [this](ListKind kind, int first, int count) {
+                if (kind != ListKind::Pipes)
+                    return;
+                // Filled already by an earlier run of the same change.
+                if (_ttr_table->model->segment_count() == static_cast<int>(segments().size()))
+                    return;
+                if (count > 1) {
+                    refresh_ttr_table();
+                    return;
+                }
+                QStringList refused;
+                const auto row = static_cast<std::size_t>(first);
+                _ttr_table->insert_segment(first, segments()[row], _table_result(row, refused));
+                _warn_refused(refused);
+            });
+    connect(&model(), &session::ProjectModel::rows_changed, this,
+            [this](ListKind kind, int first, int count) {
+                if (kind != ListKind::Pipes)
+                    return;
+                QStringList refused;
+                for (int i = first; i < first + count; ++i) {
+                    const auto row = static_cast<std::size_t>(i);
+                    _ttr_table->replace_segment(i, segments()[row], _table_result(row, refused));
+                }
+                _warn_refused(refused);
+            });
+    connect(&model(), &session::ProjectModel::rows_removed, this,
+            [this](ListKind kind, int first, int count) {
+                if (kind != ListKind::Pipes)
+                    return;
+                for (int i = first + count - 1; i >= first; --i)
+                    _ttr_table->remove_segment(i);
+            });
 }
 
-models::CalcResult MainWindow::_table_result(const models::Segment& segment, QStringList& refused) {
-    if (auto result = get_cached_result(segment)) {
-        return std::move(*result);
+models::CalcResult MainWindow::_table_result(std::size_t row, QStringList& refused) {
+    const auto& calculated = model().pipe_result(row);
+    if (calculated.ok()) {
+        return *calculated.result;
     }
     // No rows for a segment that cannot be calculated; its place in the list stays.
     models::CalcResult none;
     none.cable_mark = std::string(models::ERR);
     none.formatted_cable = "—";
-    none.seg_used = segment;
-    refused << qs(segment.name);
+    none.seg_used = segments()[row];
+    refused << qs(segments()[row].name);
     return none;
 }
 
@@ -806,26 +833,6 @@ void MainWindow::_warn_refused(const QStringList& refused) {
     if (!refused.isEmpty()) {
         prompts().warning(this, texts::calculation_error_title(), refused_list_text(refused));
     }
-}
-
-// One segment changed: the table changes its rows only, calculating that segment alone.
-void MainWindow::_segment_inserted(int index) {
-    QStringList refused;
-    const models::Segment& segment = segments()[static_cast<std::size_t>(index)];
-    _ttr_table->insert_segment(index, segment, _table_result(segment, refused));
-    _select_ttr_row_for_segment(_list_view()->current_index());
-    _warn_refused(refused);
-}
-
-void MainWindow::_segment_changed(int index) {
-    QStringList refused;
-    const models::Segment& segment = segments()[static_cast<std::size_t>(index)];
-    _ttr_table->replace_segment(index, segment, _table_result(segment, refused));
-    _warn_refused(refused);
-}
-
-void MainWindow::_segment_removed(int index) {
-    _ttr_table->remove_segment(index);
 }
 
 void MainWindow::refresh_ttr_table() {
@@ -838,8 +845,8 @@ void MainWindow::refresh_ttr_table() {
     std::vector<models::CalcResult> results;
     results.reserve(segments().size());
     QStringList refused;
-    for (const auto& seg : segments()) {
-        results.push_back(_table_result(seg, refused));
+    for (std::size_t row = 0; row < segments().size(); ++row) {
+        results.push_back(_table_result(row, refused));
     }
     {
         // The rebuilt table announces its first row; the list keeps the row chosen here.
@@ -854,26 +861,6 @@ void MainWindow::refresh_ttr_table() {
     _warn_refused(refused);
 }
 
-const models::Calculated<models::CalcResult>& MainWindow::_cached(const models::Segment& segment) {
-    auto found = _calculation_cache.find(segment.name);
-    if (found == _calculation_cache.end()) {
-        found = _calculation_cache.emplace(segment.name, _calculate(segment)).first;
-    }
-    return found->second;
-}
-
-std::optional<models::CalcResult> MainWindow::get_cached_result(const models::Segment& segment) {
-    return _cached(segment).result;
-}
-
-void MainWindow::invalidate_cache() {
-    _calculation_cache.clear();
-}
-
-void MainWindow::_drop_results() {
-    invalidate_cache();
-}
-
 // ----- Exports ------------------------------------------------------------------------------
 
 std::optional<models::PipeResults> MainWindow::_calculate_all_or_warn(const QString& title) {
@@ -882,10 +869,10 @@ std::optional<models::PipeResults> MainWindow::_calculate_all_or_warn(const QStr
     results.reserve(segments().size());
     QStringList refused;
     QString reason;
-    for (const auto& seg : segments()) {
-        const auto& calculated = _cached(seg);
+    for (std::size_t row = 0; row < segments().size(); ++row) {
+        const auto& calculated = model().pipe_result(row);
         if (!calculated.ok()) {
-            refused << qs(seg.name);
+            refused << qs(segments()[row].name);
             reason = qs(calculated.error);
         }
         results.push_back(calculated);
@@ -922,7 +909,7 @@ void MainWindow::_export_selected(
         return;
     }
     const models::Segment segment = segments()[static_cast<std::size_t>(*row)];
-    const auto result = _calculate_or_warn(segment, title);
+    const auto result = _calculate_or_warn(static_cast<std::size_t>(*row), title);
     if (!result) {
         return;
     }
@@ -985,13 +972,8 @@ void MainWindow::_export_spec_all() {
 
 void MainWindow::_export_questionnaire_all() {
     if (!segments().empty()) {
-        // The window's own results, taken before the folder is asked for.
-        models::PipeResults results;
-        results.reserve(segments().size());
-        for (const auto& seg : segments()) {
-            results.push_back(_cached(seg));
-        }
-        _docx->export_questionnaires(segments(), results, last_export_dir());
+        // The project's results, taken before the folder is asked for.
+        _docx->export_questionnaires(segments(), model().pipe_results(), last_export_dir());
     }
 }
 

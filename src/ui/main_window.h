@@ -30,21 +30,18 @@ class TTRTable;
 class TemperaturePage;
 
 // The pipe workspace: three input pages and the result page with the segment list, the result
-// of one segment, the export buttons and the calculation table of all segments. Results for the
-// table are cached by segment name and dropped on every change.
+// of one segment, the export buttons and the calculation table of all segments. Every result
+// shown or exported is the project model's.
 class MainWindow : public SegmentWorkspace<models::Segment> {
     Q_OBJECT
   public:
-    using Calculate = models::Calculated<models::CalcResult> (*)(const models::Segment&);
-
-    // See SegmentWorkspace for `prompts` and `list`.
+    // See SegmentWorkspace for `prompts` and `model`.
     explicit MainWindow(QWidget* parent = nullptr,
                         std::shared_ptr<exporters::Prompts> prompts = nullptr,
-                        std::vector<models::Segment>* list = nullptr);
+                        session::ProjectModel* model = nullptr);
     ~MainWindow() override;
 
     WorkspaceMode mode() const override { return WorkspaceMode::Pipes; }
-    void write_committed(project::Project& project) const override;
     // Pages 0 to 2 are the input pages, page 3 the results (not reachable while editing).
     void goto_page(int index) override;
     void start_new_segment() override;
@@ -53,20 +50,13 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     // Adds a segment of `data` over the start values; false when the limit or the name refused
     // it (the user has been told).
     bool add_segment(const models::SegmentChanges& data);
-    // Shows the result of `seg` in the panel and selects its rows of the table.
-    void show_segment_result(const models::Segment& seg);
+    // Shows the result of the segment at `row` in the panel and selects its rows of the table.
+    void show_segment_result(int row);
     void refresh_ttr_table();
-    // The table's result of `segment`, calculated on first use; nothing when the calculation
-    // refused the segment.
-    std::optional<models::CalcResult> get_cached_result(const models::Segment& segment);
-    void invalidate_cache();
-    std::size_t cached_results() const { return _calculation_cache.size(); }
-    // The calculation behind every display and export (tests replace it).
-    void set_calculation(Calculate calculate) { _calculate = calculate; }
 
     // "Импорт списка линий…": an edit under way is settled first, then the list is chosen and
-    // previewed; its good rows are appended to the list as one change, and the first of them is
-    // shown with its result. Nothing changes when the user cancels.
+    // previewed; its good rows are appended to the list as one step of the history, and the
+    // first of them is shown with its result. Nothing changes when the user cancels.
     void import_line_list();
     // "Экспорт списка линий…": the list as it stands outside an edit under way, as a workbook
     // the import reads back.
@@ -82,6 +72,8 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     QWidget* _create_result_page();
     QLineEdit* _name_field() const override;
     std::vector<QWidget*> _enter_fields() const override;
+    // A table pasted from a spreadsheet program goes through the line list's preview.
+    bool _paste_text(const QString& text, std::size_t at) override;
 
     // Pages: each is checked before the next; the third adds the segment.
     void _on_tab(int index) override;
@@ -111,30 +103,28 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     models::Segment _pages_record() const override;
     void _show_on_pages(const models::Segment& record) override;
 
-    // Results, kept by segment name for the table, and the table.
-    const models::Calculated<models::CalcResult>& _cached(const models::Segment& segment);
-    void _drop_results() override;
+    // The table follows the model's changes row by row.
+    void _follow_model_in_table();
     void _show_result(int index) override;
     // "График": the power curve of the shown result.
     void _show_power_curve();
     void _show_segment_at(int row) override;
     void _list_refreshed() override;
-    void _segment_inserted(int index) override;
-    void _segment_changed(int index) override;
-    void _segment_removed(int index) override;
-    void _list_reloaded() override;
-    // The table's result of `segment`, a result without rows when it cannot be calculated
-    // (`refused` then gets its name).
-    models::CalcResult _table_result(const models::Segment& segment, QStringList& refused);
+    // The table's result of the segment at `row`, a result without rows when it cannot be
+    // calculated (`refused` then gets its name).
+    models::CalcResult _table_result(std::size_t row, QStringList& refused);
     void _warn_refused(const QStringList& refused);
+    // Highlights the rows of every selected segment in the table, scrolled to `segment_idx`'s
+    // (alone when it is not among the selected).
     void _select_ttr_row_for_segment(int segment_idx);
+    void _selection_changed() override;
     void _on_ttr_row_selected(int segment_idx);
     void _set_row_without_signals(int row);
     std::optional<QString> _trace(const models::Segment& segment,
                                   trace::TraceSink& sink) const override;
-    // The result of `seg`, or nothing after telling the user why it cannot be calculated.
-    std::optional<models::CalcResult> _calculate_or_warn(const models::Segment& seg,
-                                                         const QString& title);
+    // The result of the segment at `row`, or nothing after telling the user why it cannot be
+    // calculated.
+    std::optional<models::CalcResult> _calculate_or_warn(std::size_t row, const QString& title);
     std::optional<schedule::Cabinet> _cabinet_or_warn(const QString& title) override;
     // Results of every segment, or nothing after one warning naming those that failed.
     std::optional<models::PipeResults> _calculate_all_or_warn(const QString& title);
@@ -159,8 +149,6 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     // Where a file dialog opens: the folder last used for that kind of file, else the project's.
     QString _dialog_dir(const QString& last) const;
 
-    std::map<std::string, models::Calculated<models::CalcResult>> _calculation_cache;
-    Calculate _calculate = models::calculate_pipe;
     QString _last_export_dir;
     // Where the line-list dialogs open: the folder of the last list read or written, empty until
     // then.
@@ -168,7 +156,6 @@ class MainWindow : public SegmentWorkspace<models::Segment> {
     QAction* _import_list_action = nullptr;
     QAction* _export_list_action = nullptr;
     std::unique_ptr<exporters::DocxExporter> _docx;
-    int _last_added_index = -1;
     bool _focus_name_on_page0 = false;
 
     SizesPage* _page_sizes = nullptr;

@@ -104,8 +104,8 @@ ResultPanel::PanelDetails details_of(const models::RoofSegment& s) {
 } // namespace
 
 RoofMainWindow::RoofMainWindow(QWidget* parent, std::shared_ptr<exporters::Prompts> prompts,
-                               std::vector<models::RoofSegment>* list)
-    : SegmentWorkspace(list, std::move(prompts), parent) {
+                               session::ProjectModel* model)
+    : SegmentWorkspace(model, std::move(prompts), parent) {
     QStackedWidget* stack =
         _begin_frame(QStringLiteral("Расчёт кровли"),
                      {{QStringLiteral("Размеры"), QStringLiteral("btn_sizes")}}, true);
@@ -125,10 +125,6 @@ RoofMainWindow::RoofMainWindow(QWidget* parent, std::shared_ptr<exporters::Promp
 }
 
 RoofMainWindow::~RoofMainWindow() = default;
-
-void RoofMainWindow::write_committed(project::Project& project) const {
-    project.roofs = committed_segments();
-}
 
 QLineEdit* RoofMainWindow::_name_field() const {
     return _sizes->name;
@@ -282,14 +278,14 @@ void RoofMainWindow::_show_result(int index) {
 
 std::optional<models::RoofResult> RoofMainWindow::_calculate_or_warn(int index) {
     const models::RoofSegment& segment = segments()[std::size_t(index)];
-    auto calculated = models::calculate_roof(segment);
+    const auto& calculated = model().roof_result(std::size_t(index));
     if (!calculated.ok()) {
         prompts().warning(this, texts::calculation_error_title(),
                           QStringLiteral("Не удалось выполнить расчёт для участка «") +
                               qs(segment.name) + QStringLiteral("»:\n") + qs(calculated.error));
         return std::nullopt;
     }
-    return std::move(calculated.result);
+    return calculated.result;
 }
 
 void RoofMainWindow::show_segment_result(int index) {
@@ -350,7 +346,7 @@ void RoofMainWindow::_show_on_pages(const models::RoofSegment& record) {
 
 models::RoofSegment RoofMainWindow::_edited() const {
     const models::RoofSegment data = _sizes->get_data();
-    models::RoofSegment segment = segments()[std::size_t(editing_index())];
+    models::RoofSegment segment = _session()->original;
     // An emptied name keeps the segment's own.
     if (!data.name.empty()) {
         segment.name = data.name;

@@ -16,15 +16,15 @@ namespace fervandix::ui {
 class RoofSizesPage;
 
 // The roof workspace: the input page of one roof area or drainage run, the list of segments with
-// the result of the selected one, and the roof specification workbook. Results are never
-// stored: every display and export calculates afresh.
+// the result of the selected one, and the roofs' «Спецификация» workbook. Every result shown or
+// exported is the project model's.
 class RoofMainWindow : public SegmentWorkspace<models::RoofSegment> {
     Q_OBJECT
   public:
-    // See SegmentWorkspace for `prompts` and `list`.
+    // See SegmentWorkspace for `prompts` and `model`.
     explicit RoofMainWindow(QWidget* parent = nullptr,
                             std::shared_ptr<exporters::Prompts> prompts = nullptr,
-                            std::vector<models::RoofSegment>* list = nullptr);
+                            session::ProjectModel* model = nullptr);
     ~RoofMainWindow() override;
 
     // Adds a segment from the input page and shows its result; false when the form, the limit
@@ -35,7 +35,6 @@ class RoofMainWindow : public SegmentWorkspace<models::RoofSegment> {
     void show_segment_result(int index);
 
     WorkspaceMode mode() const override { return WorkspaceMode::Roof; }
-    void write_committed(project::Project& project) const override;
     // Page 0 is the input page, page 1 the results; page 1 is never shown while editing.
     void goto_page(int index) override;
     void start_new_segment() override;
@@ -61,7 +60,6 @@ class RoofMainWindow : public SegmentWorkspace<models::RoofSegment> {
     models::RoofSegment _pages_record() const override;
     void _show_on_pages(const models::RoofSegment& record) override;
 
-    // Results, calculated afresh for every display.
     // The result of the segment at `index`, or nothing after telling the user why there is none.
     std::optional<models::RoofResult> _calculate_or_warn(int index);
     std::optional<schedule::Cabinet> _cabinet_or_warn(const QString& title) override;

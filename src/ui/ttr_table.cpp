@@ -3,6 +3,7 @@
 #include "ui/fast_tool_button.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QBrush>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,8 +29,9 @@ constexpr int MAX_SECTION = 800;
 
 } // namespace
 
-TTRGrid::TTRGrid(TTRModel* model, QWidget* parent) : QTableView(parent), _model(model) {
-    setModel(model);
+TTRGrid::TTRGrid(TTRModel* model, QAbstractItemModel* shown, QWidget* parent)
+    : QTableView(parent), _model(model) {
+    setModel(shown);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TTRGrid::selection_changed);
 }
@@ -62,8 +64,8 @@ void TTRGrid::setRowCount(int rows) {
 }
 
 TTRTable::TTRTable(QWidget* parent)
-    : QWidget(parent), model(new TTRModel(this)), segments_data(model->segments()),
-      row_to_segment(model->_row_to_segment) {
+    : QWidget(parent), model(new TTRModel(this)), sort_model(new TTRSortModel(model, this)),
+      segments_data(model->segments()), row_to_segment(model->_row_to_segment) {
     for (int i = 0; i < COLUMN_COUNT; ++i) {
         _default_widths[i] = DEFAULT_WIDTHS[static_cast<std::size_t>(i)];
     }
@@ -71,7 +73,7 @@ TTRTable::TTRTable(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    table = new TTRGrid(model, this);
+    table = new TTRGrid(model, sort_model, this);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -129,6 +131,70 @@ void TTRTable::_setup_header() {
     }
     header->setMinimumSectionSize(MIN_SECTION);
     header->setMaximumSectionSize(MAX_SECTION);
+
+    // The view's own sorting would toggle between two directions only; the clicks are counted
+    // here so that the third one brings back the project's order.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this, &TTRTable::_on_header_clicked);
+    auto* project_order = new QAction(QStringLiteral("Порядок проекта"), header);
+    project_order->setObjectName(QStringLiteral("action_project_order"));
+    project_order->setToolTip(QStringLiteral("Строки в порядке участков проекта"));
+    connect(project_order, &QAction::triggered, this, [this] { sort_by(-1); });
+    header->addAction(project_order);
+    header->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TTRTable::_on_header_clicked(int column) {
+    if (column != sort_column()) {
+        sort_by(column, Qt::AscendingOrder);
+    } else if (sort_order() == Qt::AscendingOrder) {
+        sort_by(column, Qt::DescendingOrder);
+    } else {
+        sort_by(-1);
+    }
+}
+
+void TTRTable::sort_by(int column, Qt::SortOrder order) {
+    if (column < -1 || column >= COLUMN_COUNT) {
+        return;
+    }
+    {
+        // The rows move under the selection; the segment shown stays the same.
+        const QSignalBlocker quiet(table);
+        sort_model->sort(column, order);
+    }
+    QHeaderView* header = table->horizontalHeader();
+    {
+        // The header only shows the state; it must not ask for another sort.
+        const QSignalBlocker header_quiet(header);
+        header->setSortIndicatorShown(column >= 0);
+        header->setSortIndicator(column, order);
+    }
+    header->viewport()->update();
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        table->scrollTo(selected.first());
+    }
+}
+
+int TTRTable::sort_column() const {
+    return sort_model->sortColumn();
+}
+
+Qt::SortOrder TTRTable::sort_order() const {
+    return sort_model->sortOrder();
+}
+
+int TTRTable::_source_row(int row) const {
+    if (row < 0 || row >= sort_model->rowCount()) {
+        return -1;
+    }
+    return sort_model->mapToSource(sort_model->index(row, 0)).row();
+}
+
+int TTRTable::segment_at(int row) const {
+    return model->segment_of_row(_source_row(row));
 }
 
 QString TTRTable::column_key(int column) {
@@ -188,11 +254,15 @@ std::vector<int> TTRTable::_distribute_items(double total, double sections) {
 }
 
 QString TTRTable::cell_text(int row, int column) const {
-    return model->text(row, column);
+    return model->text(_source_row(row), column);
 }
 
 QBrush TTRTable::cell_background(int row, int column) const {
-    return qvariant_cast<QBrush>(model->data(model->index(row, column), Qt::BackgroundRole));
+    const int source = _source_row(row);
+    if (source < 0) {
+        return {};
+    }
+    return qvariant_cast<QBrush>(model->data(model->index(source, column), Qt::BackgroundRole));
 }
 
 void TTRTable::on_row_selected() {
@@ -200,19 +270,51 @@ void TTRTable::on_row_selected() {
     if (selection.isEmpty()) {
         return;
     }
-    const int segment = model->segment_of_row(selection.first().top());
+    const int segment = segment_at(selection.first().top());
     if (segment >= 0) {
         emit segment_selected(segment);
     }
 }
 
 bool TTRTable::select_segment(int index) {
-    const int row = model->first_row(index);
-    if (row < 0) {
+    const int first = model->first_row(index);
+    if (first < 0) {
+        return false;
+    }
+    // A segment's rows stay together in any order, its first row first.
+    const int row = sort_model->mapFromSource(model->index(first, 0)).row();
+    const QSignalBlocker blocker(table);
+    table->selectRow(row);
+    return true;
+}
+
+bool TTRTable::select_segments(const std::vector<int>& indices, int current) {
+    // Selected in the project's rows, then mapped to the rows as the view orders them.
+    QItemSelection rows;
+    const int last_column = model->columnCount() - 1;
+    for (const int index : indices) {
+        const int first = model->first_row(index);
+        if (first < 0) {
+            continue;
+        }
+        rows.select(model->index(first, 0), model->index(first, last_column));
+    }
+    if (rows.isEmpty()) {
         return false;
     }
     const QSignalBlocker blocker(table);
-    table->selectRow(row);
+    QItemSelectionModel* selection = table->selectionModel();
+    const int current_row = model->first_row(current);
+    const QModelIndex shown_current =
+        current_row >= 0 ? sort_model->mapFromSource(model->index(current_row, 0)) : QModelIndex();
+    if (shown_current.isValid()) {
+        selection->setCurrentIndex(shown_current, QItemSelectionModel::NoUpdate);
+    }
+    selection->select(sort_model->mapSelectionFromSource(rows),
+                      QItemSelectionModel::ClearAndSelect);
+    if (shown_current.isValid()) {
+        table->scrollTo(shown_current);
+    }
     return true;
 }
 

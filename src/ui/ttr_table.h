@@ -2,6 +2,7 @@
 
 #include "models/data_models.h"
 #include "ui/ttr_model.h"
+#include "ui/ttr_sort_model.h"
 
 #include <QColor>
 #include <QSettings>
@@ -24,7 +25,8 @@ class FastToolButton;
 class TTRGrid : public QTableView {
     Q_OBJECT
   public:
-    explicit TTRGrid(TTRModel* model, QWidget* parent = nullptr);
+    // The grid shows `shown`, a view of `model` (the rows as sorted).
+    TTRGrid(TTRModel* model, QAbstractItemModel* shown, QWidget* parent = nullptr);
 
     int rowCount() const;
     int columnCount() const;
@@ -61,6 +63,12 @@ class TTRGrid : public QTableView {
 //   else. They announce nothing (when the selected rows go, the grid moves the selection to a
 //   neighbouring row, silently); call select_segment afterwards to put the selection on the
 //   segment the workspace shows.
+// Sorting: a click on a column's header sorts the rows by it, ascending, a second click descending,
+// a third brings back the project's order (as does "Порядок проекта" in the header's context
+// menu). The sort is a view (sort_model) over the model: the model's rows, its maps and the
+// segment indices stay in the project's order, and a row number the grid shows is mapped through
+// segment_at. A segment's rows stay together (see TTRSortModel).
+//
 // Segment indices are positions in the workspace's own list of segments: the table holds one
 // entry for every segment, also for those without rows, and must see every change of that list.
 // A workspace adding segment i calls insert_segment(i, segment, result) and select_segment(i);
@@ -99,6 +107,20 @@ class TTRTable : public QWidget {
     // (the caller knows which segment it shows). False, and the selection left as it is, when
     // the segment has no rows.
     bool select_segment(int index);
+    // Selects the first row of each of the segments `indices`, as select_segment does for one
+    // (any order; those without rows are left out), and scrolls segment `current`'s into view,
+    // without announcing anything.
+    // False, and the selection left as it is, when none of them has rows.
+    bool select_segments(const std::vector<int>& indices, int current);
+
+    // Sorts the rows by `column`, or back in the project's order for -1. The selection stays on
+    // its segment, kept in sight, and nothing is announced.
+    void sort_by(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    // The sorted column, -1 in the project's order, and its direction.
+    int sort_column() const;
+    Qt::SortOrder sort_order() const;
+    // The segment of row `row` as shown, -1 outside the table.
+    int segment_at(int row) const;
 
     // The text and background of a cell as shown (an empty text and no brush outside the table).
     QString cell_text(int row, int column) const;
@@ -116,6 +138,8 @@ class TTRTable : public QWidget {
     static QString column_key(int column);
 
     TTRModel* const model;
+    // The rows as the grid shows them.
+    TTRSortModel* const sort_model;
     // The pairs shown, in order, and for each table row the index of its pair; both are the
     // model's own, always in step with the rows. The row map is not const only because older
     // callers clear it right after emptying the grid (setRowCount(0)), when it is empty already:
@@ -138,6 +162,10 @@ class TTRTable : public QWidget {
 
   private:
     void _setup_header();
+    // A click on a header: ascending, descending, the project's order.
+    void _on_header_clicked(int column);
+    // The source row of row `row` as shown, -1 outside the table.
+    int _source_row(int row) const;
     // Runs one change of the model; on failure the table is emptied.
     template <class Change> bool _quietly(Change change) noexcept;
 

@@ -1,4 +1,5 @@
 #include "fake_prompts.h"
+#include "preview_answer.h"
 #include "workspace_parts.h"
 
 #include "app/app_controller.h"
@@ -67,32 +68,6 @@ QStringList names_of(const std::vector<Segment>& list) {
         out << QString::fromStdString(segment.name);
     return out;
 }
-
-// Answers the preview when it opens: `answer` looks at it and presses a button (or not; the
-// dialog is then closed here). Watches for as long as it lives.
-class PreviewAnswer {
-  public:
-    explicit PreviewAnswer(std::function<void(ui::LineListDialog&)> answer)
-        : _answer(std::move(answer)) {
-        _timer.setInterval(5);
-        QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] {
-            auto* dialog = qobject_cast<ui::LineListDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            _timer.stop();
-            seen = true;
-            _answer(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        _timer.start();
-    }
-    bool seen = false;
-
-  private:
-    std::function<void(ui::LineListDialog&)> _answer;
-    QTimer _timer;
-};
 
 void press_import(ui::LineListDialog& dialog) {
     dialog.import_button->click();
@@ -188,16 +163,18 @@ void TestLineListFlow::import_appends_good_rows_in_one_change() {
 
     Controller ctl;
     std::vector<std::string> taken;
+    project::Project start;
     for (const QString& name : before) {
-        ctl.c.session().project.pipes.push_back(models::default_segment(name.toStdString()));
+        start.pipes.push_back(models::default_segment(name.toStdString()));
         taken.push_back(name.toStdString());
     }
+    ctl.c.project().reset(start);
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* w = ctl.pipes();
     const QString path = write(list, file);
     ctl.ui->paths << path;
-    QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
-    QSignalSpy marks(w, &ui::WorkspaceWindow::project_changed);
+    QSignalSpy changes(&ctl.c.project(), &session::ProjectModel::changed);
+    QSignalSpy marks(&ctl.c.project(), &session::ProjectModel::state_changed);
 
     QString shown_counts;
     PreviewAnswer preview([&](ui::LineListDialog& dialog) {
@@ -215,7 +192,7 @@ void TestLineListFlow::import_appends_good_rows_in_one_change() {
     QVERIFY(ctl.ui->calls.front().filter.contains("*.csv"));
 
     QCOMPARE(names_of(w->segments()), after);
-    QCOMPARE(names_of(ctl.c.session().project.pipes), after);
+    QCOMPARE(names_of(ctl.c.project().project().pipes), after);
     // The appended segments are the checked records, field by field.
     const auto expected = linelist::preview_list_file(path.toStdString(), {}, taken);
     QVERIFY(expected.ok());
@@ -226,7 +203,7 @@ void TestLineListFlow::import_appends_good_rows_in_one_change() {
     // One change: one unsaved mark, one autosave.
     QCOMPARE(marks.count(), 1);
     QCOMPARE(changes.count(), 1);
-    QVERIFY(ctl.c.session().is_modified());
+    QVERIFY(ctl.c.project().is_modified());
     QVERIFY(w->isWindowModified());
     // The first imported segment is shown with its result; the table holds all of them.
     WorkspaceParts parts(*w);
@@ -236,6 +213,20 @@ void TestLineListFlow::import_appends_good_rows_in_one_change() {
     QVERIFY(parts.btn_how_obtained->isEnabled());
     QVERIFY(part<ui::TTRTable>(*w, "ttr_table")->table->rowCount() >= int(after.size()));
     QVERIFY(ctl.ui->boxes().empty());
+
+    // The whole import is one step of the history: undone, the project is exactly as before it,
+    // unsaved mark included; redone, as after it.
+    const project::Project imported = ctl.c.project().project();
+    QAction* undo = ctl.action("action_undo");
+    QVERIFY(undo->text().startsWith(QString("Отменить: импорт списка линий")));
+    undo->trigger();
+    QVERIFY(ctl.c.project().project() == start);
+    QVERIFY(!ctl.c.project().is_modified());
+    QVERIFY(!w->isWindowModified());
+    QCOMPARE(parts.segment_list->list_widget->count(), int(before.size()));
+    ctl.action("action_redo")->trigger();
+    QVERIFY(ctl.c.project().project() == imported);
+    QVERIFY(w->isWindowModified());
 }
 
 void TestLineListFlow::nothing_changes_without_import_data() {
@@ -262,13 +253,13 @@ void TestLineListFlow::nothing_changes_without_import() {
     QFETCH(QString, warning);
 
     Controller ctl;
-    ctl.c.session().project.pipes.push_back(models::default_segment("Насосная"));
+    ctl.c.project().reset({{models::default_segment("Насосная")}, {}});
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* w = ctl.pipes();
     const auto before = w->segments();
     if (choose)
         ctl.ui->paths << write(list, "plant.csv");
-    QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
+    QSignalSpy changes(&ctl.c.project(), &session::ProjectModel::changed);
     // Reading the list shows a wait cursor; it is gone by the time the preview or a box asks.
     bool busy_in_preview = false;
     PreviewAnswer preview([&](ui::LineListDialog& dialog) {
@@ -285,7 +276,7 @@ void TestLineListFlow::nothing_changes_without_import() {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     QCOMPARE(w->segments(), before);
     QCOMPARE(changes.count(), 0);
-    QVERIFY(!ctl.c.session().is_modified());
+    QVERIFY(!ctl.c.project().is_modified());
     if (warning.isEmpty()) {
         QVERIFY(ctl.ui->boxes().empty());
     } else {
@@ -297,10 +288,12 @@ void TestLineListFlow::nothing_changes_without_import() {
 
 void TestLineListFlow::room_left_by_the_other_list() {
     Controller ctl;
-    ctl.c.session().project.roofs.resize(
-        project::MAX_SEGMENTS - 2,
-        models::RoofSegment{
-            .name = "Кровля", .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0});
+    ctl.c.project().reset(
+        {{},
+         std::vector<models::RoofSegment>(
+             project::MAX_SEGMENTS - 2,
+             models::RoofSegment{
+                 .name = "Кровля", .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0})});
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     ctl.ui->paths << write(PLANT, "plant.csv");
     bool could = true;
@@ -315,12 +308,12 @@ void TestLineListFlow::room_left_by_the_other_list() {
     QVERIFY(!could);
     QVERIFY2(counts.contains("место только для 2 участков"), qPrintable(counts));
     QVERIFY(ctl.pipes()->segments().empty());
-    QVERIFY(!ctl.c.session().is_modified());
+    QVERIFY(!ctl.c.project().is_modified());
 }
 
 void TestLineListFlow::edit_under_way_is_settled_first() {
     Controller ctl;
-    ctl.c.session().project.pipes.push_back(models::default_segment("Насосная"));
+    ctl.c.project().reset({{models::default_segment("Насосная")}, {}});
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* w = ctl.pipes();
     w->edit_segment(0);
@@ -381,7 +374,7 @@ void TestLineListFlow::export_then_import_gives_equal_records() {
                                                  .burial_depth_m = -1.2}),
     };
     Controller ctl;
-    ctl.c.session().project.pipes = pipes;
+    ctl.c.project().reset({pipes, {}});
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     const QString path = _dir.filePath("Линии проекта");
     ctl.ui->paths << path;
@@ -391,7 +384,7 @@ void TestLineListFlow::export_then_import_gives_equal_records() {
     QCOMPARE(ctl.ui->calls.front().suffix, QString("xlsx"));
     QCOMPARE(ctl.ui->titles(), QString("Успех"));
     QVERIFY(ctl.ui->last_box().text.contains(QDir::toNativeSeparators(path + ".xlsx")));
-    QVERIFY(!ctl.c.session().project.pipes.empty());
+    QVERIFY(!ctl.c.project().project().pipes.empty());
 
     // Into an empty project: the same records, field by field.
     Controller empty;
@@ -416,7 +409,7 @@ void TestLineListFlow::export_then_import_gives_equal_records() {
 
 void TestLineListFlow::export_failures_in_the_save_box() {
     Controller ctl;
-    ctl.c.session().project.pipes.push_back(models::default_segment("Насосная"));
+    ctl.c.project().reset({{models::default_segment("Насосная")}, {}});
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     // A folder stands where the file should go: the list and the calculation table fail alike.
     const QString taken = _dir.filePath("занято.xlsx");

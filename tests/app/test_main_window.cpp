@@ -2,12 +2,15 @@
 #include "workspace_parts.h"
 
 #include "documents/file_names.h"
+#include "ui/bulk_edit_dialog.h"
 #include "ui/main_window.h"
 #include "ui/pages.h"
 #include "ui/result_panel.h"
 #include "ui/segment_list.h"
 #include "ui/ttr_table.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -26,8 +29,11 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using fervandix::models::CalcResult;
@@ -42,11 +48,11 @@ using fervandix::ui::TTRTable;
 
 namespace {
 
-// The window over a list of the test's own, answered by a scripted user.
+// The window over a project of the test's own, answered by a scripted user.
 struct PipeWindow {
-    std::vector<Segment> list;
+    fervandix::session::ProjectModel model;
     std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
-    MainWindow window{nullptr, prompts, &list};
+    MainWindow window{nullptr, prompts, &model};
 };
 
 // The window with the parts the tests press and read.
@@ -94,11 +100,34 @@ int selected_table_segment(const Workspace& w) {
     const auto rows = w.ttr_table->table->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return -1;
-    return w.ttr_table->row_to_segment.at(static_cast<std::size_t>(rows.first().row()));
+    return w.ttr_table->segment_at(rows.first().row());
 }
 
 QString panel_title(const Workspace& w) {
     return w.result_panel->full_title();
+}
+
+// `count` segments "L-1" … added to the project in one step, each `length_mm` long.
+void add_many(Workspace& w, int count, double length_mm = 20000.0) {
+    std::vector<Segment> rows;
+    for (int i = 1; i <= count; ++i) {
+        Segment seg = fervandix::models::default_segment("L-" + std::to_string(i));
+        seg.length_mm = length_mm;
+        rows.push_back(seg);
+    }
+    w.model.append(std::move(rows), "Добавление");
+}
+
+// The segments whose rows the table has selected, in order.
+QList<int> table_selected_segments(const Workspace& w) {
+    QList<int> out;
+    for (const QModelIndex& row : w.ttr_table->table->selectionModel()->selectedRows()) {
+        const int segment = w.ttr_table->row_to_segment.at(std::size_t(row.row()));
+        if (!out.contains(segment))
+            out << segment;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 Calculated<CalcResult> refuse(const Segment&) {
@@ -128,7 +157,11 @@ class TestMainWindow : public QObject {
     void edit_changes_are_told_apart();
     void delete_segments_data();
     void delete_segments();
+    void undo_and_redo_data();
+    void undo_and_redo();
+    void history_waits_while_editing();
     void table_and_list_follow_each_other();
+    void find_and_sort_leave_the_project_as_it_is();
     void back_to_result_focuses_name();
     void back_to_start_and_centring();
     void small_screen_scrolls_the_result_page();
@@ -148,6 +181,10 @@ class TestMainWindow : public QObject {
     void arrow_keys_show_each_result();
     void delete_key_asks_as_the_button_does_data();
     void delete_key_asks_as_the_button_does();
+    void delete_several_data();
+    void delete_several();
+    void table_highlights_the_selected();
+    void edit_many_from_the_list();
     void all_segment_exports_name_the_left_out();
 };
 
@@ -392,7 +429,8 @@ void TestMainWindow::edit_cancel_restores_or_keeps_editing() {
     w.page_sizes->diameter_mm->setValue(150.0);
     w.btn_nav_next->click();
     QCOMPARE(w.stack->currentIndex(), 1);
-    QCOMPARE(w.segments()[0].diameter_mm, 150.0); // written on leaving the page
+    // Written on leaving the page into the edit's draft; the project sees it only when saved.
+    QVERIFY(w.segments()[0] == before);
 
     FakePrompts& boxes = *w.prompts;
     boxes.calls.clear();
@@ -457,7 +495,7 @@ void TestMainWindow::cancelled_edit_leaves_the_pages_as_before() {
 void TestMainWindow::edit_writes_only_pages_left_by_navigation() {
     Workspace w;
     add_via_pages(w, "A");
-    const double old_loss = w.window.get_cached_result(w.segments()[0])->loss;
+    const double old_loss = w.model.pipe_result(0).result->loss;
     w.segment_list->btn_edit->click();
     w.page_sizes->diameter_mm->setValue(150.0); // left through a tab: not written
     w.btn_temp->click();
@@ -478,7 +516,7 @@ void TestMainWindow::edit_back_writes_only_a_valid_page() {
     Workspace w;
     add_via_pages(w, "A");
     const Segment before = w.segments()[0];
-    QSignalSpy changed(&w.window, &MainWindow::project_changed);
+    QSignalSpy changed(&w.model, &fervandix::session::ProjectModel::changed);
     w.segment_list->btn_edit->click();
     w.btn_nav_next->click();
     QCOMPARE(w.stack->currentIndex(), 1);
@@ -493,8 +531,13 @@ void TestMainWindow::edit_back_writes_only_a_valid_page() {
     w.page_temp->req_temp_c->setValue(w.page_temp->prod_max_c->value() - 1.0);
     w.btn_nav_back->click();
     QCOMPARE(w.stack->currentIndex(), 0);
-    QCOMPARE(w.segments()[0].t_req, w.page_temp->prod_max_c->value() - 1.0);
+    QVERIFY(w.segments()[0] == before);
     QCOMPARE(changed.count(), 0); // nothing saved yet
+    // Saved from the first page, the segment carries what the second page was left with.
+    const double written = w.page_temp->prod_max_c->value() - 1.0;
+    w.btn_save_changes->click();
+    QCOMPARE(w.segments()[0].t_req, written);
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestMainWindow::edit_changes_are_told_apart_data() {
@@ -560,15 +603,16 @@ void TestMainWindow::delete_segments() {
     w.segment_list->list_widget->setCurrentRow(row);
     FakePrompts& boxes = *w.prompts;
     {
-        // "Нет" keeps the segment and still drops the cached results.
-        QVERIFY(w.window.get_cached_result(w.segments()[0]).has_value());
+        // "Нет" keeps the segment and the project's results of every segment.
+        QVERIFY(w.model.pipe_result(0).ok());
+        const std::size_t held = w.model.results_held(fervandix::session::ListKind::Pipes);
         boxes.calls.clear();
         boxes.answers = {"Нет"};
         w.segment_list->btn_delete->click();
         QCOMPARE(boxes.titles(), QString("Удалить участок"));
         QCOMPARE(boxes.calls[0].text, QString("Точно удалить «Участок %1»?").arg(row + 1));
         QCOMPARE(int(w.segments().size()), count);
-        QCOMPARE(w.window.cached_results(), std::size_t(0));
+        QCOMPARE(w.model.results_held(fervandix::session::ListKind::Pipes), held);
     }
     boxes.answers = {"Да"};
     w.segment_list->btn_delete->click();
@@ -583,6 +627,220 @@ void TestMainWindow::delete_segments() {
         QCOMPARE(selected_table_segment(w), selected);
         QVERIFY(panel_title(w).endsWith(left[selected]));
     }
+}
+
+// What the user sees of the list: its rows in the segment list, in the project and in the table
+// (each table row's segment name), and the segment shown.
+struct Seen {
+    QStringList list;
+    std::vector<Segment> project;
+    QStringList table;
+    int current = -1;
+    QString panel;
+};
+
+Seen seen(const Workspace& w) {
+    Seen out{list_names(w), w.segments(), {}, w.segment_list->current_index(), panel_title(w)};
+    for (const auto& [segment, result] : w.ttr_table->segments_data)
+        out.table << QString::fromStdString(segment.name) + "/" +
+                         QString::number(result.length_total);
+    return out;
+}
+
+void TestMainWindow::undo_and_redo_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("undo_text");    // the menu's text with the change to undo
+    QTest::addColumn<int>("shown_after_undo"); // the row the list selects and the panel shows
+    QTest::addColumn<int>("shown_after_redo");
+    QTest::newRow("add") << "add"
+                         << "Отменить: добавление участка «D»" << 2 << 3;
+    QTest::newRow("edit") << "edit"
+                          << "Отменить: изменение участка «Б-2»" << 1 << 1;
+    QTest::newRow("delete middle") << "delete 1"
+                                   << "Отменить: удаление участка «B»" << 1 << 1;
+    QTest::newRow("delete last") << "delete 2"
+                                 << "Отменить: удаление участка «C»" << 2 << 1;
+}
+
+// Each change undone leaves the list, the project, the table and the panel as before it, with
+// the segment concerned selected and shown; redone, as after it.
+void TestMainWindow::undo_and_redo() {
+    QFETCH(QString, change);
+    QFETCH(QString, undo_text);
+    QFETCH(int, shown_after_undo);
+    QFETCH(int, shown_after_redo);
+    Workspace w;
+    QAction* undo = w.window.undo_action();
+    QAction* redo = w.window.redo_action();
+    QCOMPARE(undo->text(), QString("Отменить"));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+    add_via_pages(w, "A", 20000.0);
+    add_via_pages(w, "B", 40000.0);
+    add_via_pages(w, "C", 60000.0);
+    w.segment_list->list_widget->setCurrentRow(1);
+    const Seen before = seen(w);
+    w.prompts->answers = {"Да"};
+    if (change == "add") {
+        add_via_pages(w, "D", 80000.0);
+    } else if (change == "edit") {
+        w.segment_list->btn_edit->click();
+        w.page_sizes->name->setText("Б-2");
+        w.page_sizes->length_mm->setValue(45000.0);
+        w.btn_save_changes->click();
+    } else {
+        w.segment_list->list_widget->setCurrentRow(change.back().digitValue());
+        w.segment_list->btn_delete->click();
+    }
+    const Seen after = seen(w);
+    QVERIFY(after.project != before.project);
+    QCOMPARE(undo->text(), undo_text);
+    QVERIFY(undo->isEnabled());
+
+    w.prompts->calls.clear();
+    undo->trigger();
+    const Seen undone = seen(w);
+    QCOMPARE(undone.list, before.list);
+    QVERIFY(undone.project == before.project);
+    QCOMPARE(undone.table, before.table);
+    QCOMPARE(undone.current, shown_after_undo);
+    QCOMPARE(undone.panel, "Результат по участку: " + before.list.at(shown_after_undo));
+    QCOMPARE(selected_table_segment(w), shown_after_undo);
+    QVERIFY(w.prompts->calls.empty()); // nothing asked or told
+    QVERIFY(redo->isEnabled());
+    QCOMPARE(redo->text(), "Повторить: " + undo_text.mid(QString("Отменить: ").size()));
+
+    redo->trigger();
+    const Seen redone = seen(w);
+    QCOMPARE(redone.list, after.list);
+    QVERIFY(redone.project == after.project);
+    QCOMPARE(redone.table, after.table);
+    QCOMPARE(redone.current, shown_after_redo);
+    QCOMPARE(redone.panel, "Результат по участку: " + after.list.at(shown_after_redo));
+    QCOMPARE(undo->text(), undo_text);
+
+    // Back to the first segment added and beyond: nothing left, the pages wait for a new one.
+    while (undo->isEnabled())
+        undo->trigger();
+    QVERIFY(w.segments().empty());
+    QCOMPARE(w.segment_list->list_widget->count(), 0);
+    QCOMPARE(w.ttr_table->table->rowCount(), 0);
+    QCOMPARE(w.stack->currentIndex(), 0);
+    QVERIFY(!w.btn_result->isEnabled());
+}
+
+// An edit open is a draft over the project: its history waits, so Ctrl+Z reaches the text field
+// that has the focus instead.
+void TestMainWindow::history_waits_while_editing() {
+    Workspace w;
+    add_via_pages(w, "A");
+    add_via_pages(w, "B");
+    QAction* undo = w.window.undo_action();
+    QVERIFY(undo->isEnabled());
+    QVERIFY(undo->shortcuts().contains(QKeySequence(QKeySequence::Undo)));
+    QVERIFY(w.window.redo_action()->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    QVERIFY(w.window.redo_action()->shortcuts().contains(
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    w.segment_list->btn_edit->click();
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!undo->toolTip().isEmpty());
+    undo->trigger();
+    QCOMPARE(w.segments().size(), std::size_t(2));
+    QVERIFY(w.window.is_editing());
+    w.prompts->answers = {"Да"};
+    w.btn_cancel_changes->click();
+    QVERIFY(!w.window.is_editing());
+    QVERIFY(undo->isEnabled());
+    undo->trigger();
+    QCOMPARE(list_names(w), QStringList{"A"});
+}
+
+void TestMainWindow::find_and_sort_leave_the_project_as_it_is() {
+    Workspace w;
+    // "X" in a name: the calculation refuses it; "Y": it finds no solution.
+    w.model.set_pipe_calculation([](const Segment& seg) -> Calculated<CalcResult> {
+        if (seg.name.find('X') != std::string::npos)
+            return refuse(seg);
+        auto calculated = fervandix::models::calculate_pipe(seg);
+        if (calculated.ok() && seg.name.find('Y') != std::string::npos)
+            calculated.result->success = false;
+        return calculated;
+    });
+    std::vector<Segment> rows;
+    for (const auto& [name, length] :
+         std::vector<std::pair<const char*, double>>{{"L-101", 20000.0},
+                                                     {"L-102 X", 20000.0},
+                                                     {"Линия 2", 60000.0},
+                                                     {"l-1010", 40000.0},
+                                                     {"Линия 10 Y", 30000.0}}) {
+        rows.push_back(fervandix::models::default_segment(name));
+        rows.back().length_mm = length;
+    }
+    w.model.append(rows, QStringLiteral("Импорт"));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    const auto names = w.model.names(fervandix::session::ListKind::Pipes);
+    const int steps = w.model.undo_stack().count();
+    const auto visible = [&w] {
+        QList<int> out;
+        for (int i = 0; i < w.segment_list->list_widget->count(); ++i)
+            if (!w.segment_list->list_widget->isRowHidden(i))
+                out << i;
+        return out;
+    };
+
+    // Ctrl+F from an input page: the result page, the cursor in the filter.
+    w.btn_sizes->click();
+    QTest::keyClick(&w.window, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(w.stack->currentIndex(), w.stack->count() - 1);
+    QCOMPARE(QApplication::focusWidget(), w.segment_list->filter_edit);
+    QTest::keyClicks(w.segment_list->filter_edit, "l-10");
+    QCOMPARE(visible(), QList<int>({0, 1, 3}));
+    QCOMPARE(w.segment_list->filter_count->text(), QString("3 из 5"));
+    w.segment_list->unsolved_check->setChecked(true);
+    QCOMPARE(visible(), QList<int>({1}));
+    w.segment_list->filter_edit->clear();
+    QCOMPARE(visible(), QList<int>({1, 4}));
+    // A segment added while filtering follows the filter; a change that loses its solution too.
+    Segment more = fervandix::models::default_segment("Линия 3");
+    more.length_mm = 20000.0;
+    w.model.append(std::vector<Segment>{more}, QStringLiteral("Добавление"));
+    QCOMPARE(visible(), QList<int>({1, 4}));
+    QCOMPARE(w.segment_list->filter_count->text(), QString("2 из 6"));
+    more.name = "Линия 3 Y";
+    w.model.replace({5}, {more}, QStringLiteral("Изменение"));
+    QCOMPARE(visible(), QList<int>({1, 4, 5}));
+    w.model.undo_stack().undo();
+    w.model.undo_stack().undo();
+    w.segment_list->unsolved_check->setChecked(false);
+    QVERIFY(w.segment_list->filter_count->isHidden());
+
+    // The table by its heating power, largest first: still the rows of the project's segments.
+    w.ttr_table->sort_by(19, Qt::DescendingOrder);
+    double previous = std::numeric_limits<double>::infinity();
+    for (int row = 0; row < w.ttr_table->table->rowCount(); ++row) {
+        const double power = w.ttr_table->cell_text(row, 19).toDouble();
+        QVERIFY(power <= previous);
+        previous = power;
+    }
+    // A row picked in the table shows its segment; a segment picked in the list selects its row.
+    const int last_row = w.ttr_table->table->rowCount() - 1;
+    const int segment = w.ttr_table->segment_at(last_row);
+    w.ttr_table->table->selectRow(last_row);
+    QCOMPARE(w.segment_list->current_index(), segment);
+    QCOMPARE(w.ttr_table->cell_text(last_row, 1),
+             QString::fromStdString(names[static_cast<std::size_t>(segment)]));
+    w.window.show_segment(2);
+    QCOMPARE(selected_table_segment(w), 2);
+    QCOMPARE(
+        w.ttr_table->cell_text(w.ttr_table->table->selectionModel()->selectedRows()[0].row(), 1),
+        QString("Линия 2"));
+
+    // Neither the filter nor the sort is a change of the project.
+    QCOMPARE(w.model.names(fervandix::session::ListKind::Pipes), names);
+    // The two steps undone above are still there to redo: nothing was pushed since.
+    QCOMPARE(w.model.undo_stack().count(), steps + 2);
+    QCOMPARE(w.model.undo_stack().index(), steps);
 }
 
 void TestMainWindow::table_and_list_follow_each_other() {
@@ -888,7 +1146,7 @@ void TestMainWindow::questionnaires_into_folder() {
 
 void TestMainWindow::refused_calculation_is_reported() {
     Workspace w;
-    w.window.set_calculation(refuse);
+    w.model.set_pipe_calculation(refuse);
     FakePrompts& boxes = *w.prompts;
     add_via_pages(w, "A");
     QCOMPARE(boxes.titles(), QString("Ошибка расчёта|Ошибка расчёта"));
@@ -910,8 +1168,9 @@ void TestMainWindow::refused_calculation_is_reported() {
 // without a solution: a box under a wait cursor looks as if it could not be answered yet.
 void TestMainWindow::refill_warns_without_a_wait_cursor() {
     Workspace w;
-    w.window.set_calculation(refuse);
-    w.list = {fervandix::models::default_segment("A"), fervandix::models::default_segment("B")};
+    w.model.set_pipe_calculation(refuse);
+    w.model.reset(
+        {{fervandix::models::default_segment("A"), fervandix::models::default_segment("B")}, {}});
     w.window.show_list_from_start();
     FakePrompts& boxes = *w.prompts;
     QVERIFY(boxes.count("warning") > 0);
@@ -1019,7 +1278,8 @@ void TestMainWindow::enter_presses_the_main_button_data() {
     QTest::newRow("name field, adding") << false << 0 << "name" << 1 << 1 << "20000";
     QTest::newRow("last field, adding") << false << 2 << "drains" << 3 << 2 << "20000";
     // Editing: "Далее →" from the name, "Сохранить изменения" on the last page.
-    QTest::newRow("name field, editing") << true << 0 << "name" << 1 << 1 << "25000";
+    // The edit goes on to the next page: its draft is not in the project yet.
+    QTest::newRow("name field, editing") << true << 0 << "name" << 1 << 1 << "20000";
     QTest::newRow("last field, editing") << true << 2 << "drains" << 3 << 1 << "25000";
     // A field that is neither does nothing on Enter.
     QTest::newRow("other field, adding") << false << 0 << "length" << 0 << 1 << "20000";
@@ -1108,6 +1368,150 @@ void TestMainWindow::delete_key_asks_as_the_button_does() {
     QCOMPARE(list_names(w), left);
     QCOMPARE(panel_title(w), "Результат по участку: " + shown);
     QCOMPARE(w.ttr_table->segments_data.size(), std::size_t(left.size()));
+}
+
+void TestMainWindow::delete_several_data() {
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("undo_text");
+    QTest::addColumn<QStringList>("left");
+    QList<int> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << i;
+    QTest::newRow("one keeps its question")
+        << QList<int>{2} << "Удалить участок"
+        << "Точно удалить «L-3»?"
+        << "Отменить: удаление участка «L-3»"
+        << QStringList{"L-1", "L-2",  "L-4",  "L-5",  "L-6",  "L-7", "L-8",
+                       "L-9", "L-10", "L-11", "L-12", "L-13", "L-14"};
+    QTest::newRow("two, apart") << QList<int>{0, 13} << "Удалить участки"
+                                << "Удалить 2 участка?"
+                                << "Отменить: удаление участков: 2"
+                                << QStringList{"L-2", "L-3", "L-4",  "L-5",  "L-6",  "L-7",
+                                               "L-8", "L-9", "L-10", "L-11", "L-12", "L-13"};
+    QTest::newRow("five") << QList<int>{1, 2, 3, 7, 9} << "Удалить участки"
+                          << "Удалить 5 участков?"
+                          << "Отменить: удаление участков: 5"
+                          << QStringList{"L-1",  "L-5",  "L-6",  "L-7", "L-9",
+                                         "L-11", "L-12", "L-13", "L-14"};
+    QTest::newRow("twelve") << twelve << "Удалить участки"
+                            << "Удалить 12 участков?"
+                            << "Отменить: удаление участков: 12" << QStringList{"L-1", "L-14"};
+}
+
+// Several selected are asked about once and go as one step, which brings all of them back.
+void TestMainWindow::delete_several() {
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+    QFETCH(QString, undo_text);
+    QFETCH(QStringList, left);
+    Workspace w;
+    add_many(w, 14);
+    const std::vector<Segment> before = w.segments();
+    const int steps = w.model.undo_stack().count();
+    w.segment_list->select_indices(std::vector<int>(selected.begin(), selected.end()),
+                                   selected.back());
+    FakePrompts& boxes = *w.prompts;
+    boxes.answers = {"Нет"};
+    w.segment_list->btn_delete->click();
+    QCOMPARE(boxes.titles(), title);
+    QCOMPARE(boxes.calls[0].text, question);
+    QVERIFY(w.segments() == before);
+
+    boxes.calls.clear();
+    boxes.answers = {"Да"};
+    QTest::keyClick(w.segment_list->list_widget, Qt::Key_Delete);
+    QCOMPARE(boxes.titles(), title); // asked once
+    QCOMPARE(list_names(w), left);
+    QCOMPARE(w.model.undo_stack().count(), steps + 1);
+    QCOMPARE(w.window.undo_action()->text(), undo_text);
+    QCOMPARE(w.ttr_table->segments_data.size(), std::size_t(left.size()));
+
+    w.window.undo_action()->trigger();
+    QVERIFY(w.segments() == before);
+    QCOMPARE(list_names(w).size(), 14);
+    QCOMPARE(w.ttr_table->segments_data.size(), std::size_t(14));
+}
+
+// The panel shows the current segment; the table highlights every selected one by its first row,
+// as it does one segment.
+void TestMainWindow::table_highlights_the_selected() {
+    Workspace w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    add_many(w, 4);
+    // The third of several sections: several table rows.
+    Segment long_one = w.segments()[2];
+    long_one.length_mm = 400000.0;
+    w.model.replace({2}, std::vector<Segment>{long_one}, "Длинный");
+    QVERIFY(w.ttr_table->model->rows_of(2) > 1);
+    QListWidget* list = w.segment_list->list_widget;
+    const auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, keys,
+                          list->visualItemRect(list->item(row)).center());
+    };
+    click(0, {});
+    click(2, Qt::ControlModifier);
+    QCOMPARE(table_selected_segments(w), (QList<int>{0, 2}));
+    QCOMPARE(w.ttr_table->table->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(panel_title(w), QString("Результат по участку: L-3"));
+    // Shift extends from the row last clicked, keeping what Ctrl added before.
+    click(3, Qt::ShiftModifier);
+    QCOMPARE(table_selected_segments(w), (QList<int>{0, 2, 3}));
+    QCOMPARE(panel_title(w), QString("Результат по участку: L-4"));
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(table_selected_segments(w), (QList<int>{0, 1, 2, 3}));
+    // A plain click starts over.
+    click(1, {});
+    QCOMPARE(table_selected_segments(w), QList<int>{1});
+}
+
+// "Изменить выбранные…" from the list and the menu: the selected segments change in one step,
+// stay selected, and the table shows them changed.
+void TestMainWindow::edit_many_from_the_list() {
+    Workspace w;
+    add_many(w, 5);
+    const std::vector<Segment> before = w.segments();
+    const std::vector<int> rows{1, 2, 4};
+    w.segment_list->select_indices(rows, 2);
+    bool seen = false;
+    QTimer::singleShot(0, &w.window, [&] {
+        auto* dialog = w.window.findChild<fervandix::ui::BulkEditDialog*>();
+        QVERIFY(dialog != nullptr);
+        seen = true;
+        auto* field = dynamic_cast<QDoubleSpinBox*>(dialog->editor("t_env_min"));
+        field->setValue(-50.0);
+        QVERIFY(dialog->tick("t_env_min")->isChecked());
+        dialog->btn_apply->click();
+    });
+    w.segment_list->findChild<QPushButton*>("btn_edit_many")->click();
+    QVERIFY(seen);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const bool chosen = std::find(rows.begin(), rows.end(), int(i)) != rows.end();
+        QCOMPARE(w.segments()[i].t_env_min, chosen ? -50.0 : before[i].t_env_min);
+        QCOMPARE(w.ttr_table->segments_data[i].first.t_env_min, w.segments()[i].t_env_min);
+    }
+    QCOMPARE(w.segment_list->selected_indices(), rows);
+    QCOMPARE(w.segment_list->current_index(), 2);
+    QCOMPARE(panel_title(w), QString("Результат по участку: L-3"));
+    QCOMPARE(table_selected_segments(w), (QList<int>{1, 2, 4}));
+    QCOMPARE(w.window.undo_action()->text(), QString("Отменить: изменение участков: 3"));
+    w.window.undo_action()->trigger();
+    QVERIFY(w.segments() == before);
+
+    // The menu's action opens the same dialog; closed, nothing changes.
+    seen = false;
+    QTimer::singleShot(0, &w.window, [&] {
+        auto* dialog = w.window.findChild<fervandix::ui::BulkEditDialog*>();
+        QVERIFY(dialog != nullptr);
+        seen = true;
+        dialog->reject();
+    });
+    w.window.edit_many_action()->trigger();
+    QVERIFY(seen);
+    QVERIFY(w.segments() == before);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QUrl>
 #include <QtTest>
 
@@ -72,8 +74,8 @@ struct Controller {
             return mode;
         };
         c.prepare_workspace = [](ui::WorkspaceWindow* window) {
-            if (auto* pipes = qobject_cast<MainWindow*>(window))
-                pipes->set_calculation(counted_pipe);
+            if (qobject_cast<MainWindow*>(window) != nullptr)
+                window->model().set_pipe_calculation(counted_pipe);
         };
     }
     MainWindow* pipes() const { return qobject_cast<MainWindow*>(c.window()); }
@@ -105,6 +107,13 @@ int list_count(const ui::WorkspaceWindow& w) {
 }
 
 // Through the three pages, as a user adds a segment.
+QStringList names_of(const std::vector<models::Segment>& list) {
+    QStringList out;
+    for (const auto& segment : list)
+        out << QString::fromStdString(segment.name);
+    return out;
+}
+
 void add_pipe(MainWindow& w, const QString& name, double length_mm) {
     const std::size_t before = w.segments().size();
     if (w.current_page() != 0)
@@ -143,7 +152,7 @@ void open_saved_pipe_project(Controller& ctl, const QString& path) {
     add_pipe(*ctl.pipes(), "A", 10000.0);
     ctl.ui->paths << path;
     QVERIFY(ctl.c.save_project());
-    QVERIFY(!ctl.c.session().is_modified());
+    QVERIFY(!ctl.c.project().is_modified());
 }
 
 // Two pipes and two roof segments, saved nowhere yet.
@@ -183,6 +192,7 @@ class TestProjectFlow : public QObject {
     Q_OBJECT
   private slots:
     void init();
+    void history_follows_the_saved_state();
     void failed_autosave_stays_shown_until_a_write_succeeds();
     void switching_modes_keeps_both_lists();
     void saved_project_reopens_with_the_same_results();
@@ -195,6 +205,9 @@ class TestProjectFlow : public QObject {
     void bad_files_refused();
     void failed_save_reported();
     void report_from_the_menu();
+    void report_form_asked_first_data();
+    void report_form_asked_first();
+    void report_form_without_selection();
     void pasted_names_save_and_reopen();
     void edit_under_way_is_not_saved();
     void file_changed_on_disk_asks();
@@ -215,10 +228,10 @@ void TestProjectFlow::init() {
 
 void TestProjectFlow::switching_modes_keeps_both_lists() {
     Controller ctl;
-    QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
+    QSignalSpy changes(&ctl.c.project(), &session::ProjectModel::changed);
     build_project(ctl);
     QCOMPARE(changes.count(), 4);
-    QVERIFY(ctl.c.session().is_modified());
+    QVERIFY(ctl.c.project().is_modified());
     QCOMPARE(ctl.c.window()->windowTitle(), QString("Без названия[*] - Расчёт кровли"));
     QVERIFY(ctl.c.window()->isWindowModified());
 
@@ -237,7 +250,7 @@ void TestProjectFlow::switching_modes_keeps_both_lists() {
     ctl.c.open_workspace(WorkspaceMode::Roof);
     QCOMPARE(ctl.roofs()->segment_names(), QStringList({"Кровля", "Водосток"}));
     QCOMPARE(ctl.roofs()->current_page(), 1);
-    QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(2));
+    QCOMPARE(ctl.c.project().project().pipes.size(), std::size_t(2));
 }
 
 void TestProjectFlow::saved_project_reopens_with_the_same_results() {
@@ -255,17 +268,17 @@ void TestProjectFlow::saved_project_reopens_with_the_same_results() {
         QCOMPARE(ctl.ui->calls.back().title, QString("Сохранить проект"));
         QCOMPARE(ctl.ui->calls.back().filter, QString("Проект ВАЛМО РУС (*.fervandix)"));
         QCOMPARE(ctl.ui->calls.back().suffix, QString("fervandix"));
-        QVERIFY(!ctl.c.session().is_modified());
-        QCOMPARE(ctl.c.session().path(), path + ".fervandix");
+        QVERIFY(!ctl.c.project().is_modified());
+        QCOMPARE(ctl.c.project().path(), path + ".fervandix");
         QCOMPARE(ctl.c.window()->windowTitle(),
                  QString("Цех[*] - ВАЛМО РУС - Теплотехнический расчет"));
         QVERIFY(!ctl.c.window()->isWindowModified());
-        project::Project expected = ctl.c.session().project;
+        project::Project expected = ctl.c.project().project();
 
         Controller fresh;
         pipe_calculations = 0;
         QVERIFY(fresh.c.open_project_file(path + ".fervandix"));
-        QVERIFY(fresh.c.session().project == expected);
+        QVERIFY(fresh.c.project().project() == expected);
         MainWindow* w = fresh.pipes();
         QVERIFY(w != nullptr);
         // Every segment calculated once: the table and the first result share it.
@@ -277,7 +290,7 @@ void TestProjectFlow::saved_project_reopens_with_the_same_results() {
         QCOMPARE(rows.size(), shown.size());
         for (std::size_t i = 0; i < shown.size(); ++i)
             QVERIFY(rows[i].second == shown[i]);
-        QVERIFY(!fresh.c.session().is_modified());
+        QVERIFY(!fresh.c.project().is_modified());
 
         fresh.c.open_workspace(WorkspaceMode::Roof);
         QCOMPARE(fresh.roofs()->segment_names(), QStringList({"Кровля", "Водосток"}));
@@ -363,18 +376,18 @@ void TestProjectFlow::unsaved_changes_question() {
     if (!goes_on) {
         QVERIFY(window->isVisible());
         QCOMPARE(ctl.c.window(), window.data());
-        QVERIFY(ctl.c.session().is_modified());
+        QVERIFY(ctl.c.project().is_modified());
         QCOMPARE(list_count(*ctl.pipes()), 2);
         return;
     }
     if (path == "new") {
-        QVERIFY(ctl.c.session().project == project::Project{});
-        QVERIFY(ctl.c.session().path().isEmpty());
+        QVERIFY(ctl.c.project().project() == project::Project{});
+        QVERIFY(ctl.c.project().path().isEmpty());
         QCOMPARE(list_count(*ctl.pipes()), 0);
         QCOMPARE(ctl.pipes()->current_page(), 0);
     } else if (path != "close") {
-        QVERIFY(ctl.c.session().project == other_project);
-        QCOMPARE(ctl.c.session().path(), other);
+        QVERIFY(ctl.c.project().project() == other_project);
+        QCOMPARE(ctl.c.project().path(), other);
         // Only the roof list holds segments: the roof workspace shows them.
         QVERIFY(ctl.roofs() != nullptr);
         QCOMPARE(ctl.roofs()->segment_names(), QStringList{"Чужая кровля"});
@@ -414,7 +427,7 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     in<ui::SegmentList>(*window, "segment_list")->btn_edit->click();
     if (changed) {
         sizes(*window)->diameter_mm->setValue(150.0);
-        button(*window, "btn_nav_next")->click(); // written into the segment on the way
+        button(*window, "btn_nav_next")->click(); // written into the edit's draft on the way
         in<ui::TemperaturePage>(*window, "page_temp")->req_temp_c->setValue(40.0);
     }
     QCOMPARE(window->edit_has_changes(), changed);
@@ -429,8 +442,8 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
         // No question about an edit that changes nothing; the project has no unsaved changes.
         QVERIFY2(boxes.empty(), qPrintable(ctl.ui->titles()));
         QVERIFY(went_on);
-        QVERIFY(ctl.c.session().project.pipes.empty() ||
-                ctl.c.session().project.pipes[0] == before);
+        QVERIFY(ctl.c.project().project().pipes.empty() ||
+                ctl.c.project().project().pipes[0] == before);
         return;
     }
     QVERIFY(!boxes.empty());
@@ -448,9 +461,11 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
         QVERIFY(!went_on);
         QCOMPARE(ctl.c.window(), window.data());
         QVERIFY(window->is_editing());
-        QCOMPARE(window->segments()[0].diameter_mm, 150.0);
+        // The draft keeps what was entered; the project has not seen it.
+        QVERIFY(window->edit_has_changes());
+        QVERIFY(window->segments()[0] == before);
         QCOMPARE(in<ui::TemperaturePage>(*window, "page_temp")->req_temp_c->value(), 40.0);
-        QVERIFY(!ctl.c.session().is_modified());
+        QVERIFY(!ctl.c.project().is_modified());
         return;
     }
     QVERIFY(!window || !window->is_editing());
@@ -459,10 +474,10 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     // Choosing another workspace keeps the project: its own question is not asked.
     const bool keeps_project = path == "start" || path == "close";
     if (answer == "Сохранить") {
-        const models::Segment& now = ctl.c.session().project.pipes.at(0);
+        const models::Segment& now = ctl.c.project().project().pipes.at(0);
         QCOMPARE(now.diameter_mm, 150.0);
         QCOMPARE(now.t_req, 40.0);
-        QVERIFY(ctl.c.session().is_modified());
+        QVERIFY(ctl.c.project().is_modified());
         if (path == "start") {
             QCOMPARE(boxes.size(), std::size_t(1));
             QVERIFY(went_on);
@@ -478,9 +493,9 @@ void TestProjectFlow::open_edit_asks_before_it_is_left() {
     }
     QCOMPARE(boxes.size(), std::size_t(1));
     QVERIFY(went_on);
-    QVERIFY(!ctl.c.session().is_modified());
+    QVERIFY(!ctl.c.project().is_modified());
     if (keeps_project)
-        QVERIFY(ctl.c.session().project.pipes.at(0) == before);
+        QVERIFY(ctl.c.project().project().pipes.at(0) == before);
 }
 
 // With other unsaved changes, "Сохранить" of the project's question writes the edited segment
@@ -506,7 +521,7 @@ void TestProjectFlow::open_edit_saved_before_the_project() {
     QVERIFY(reading.errors.empty());
     QCOMPARE(reading.project.pipes.size(), std::size_t(2));
     QCOMPARE(reading.project.pipes[0].diameter_mm, 150.0);
-    QVERIFY(ctl.c.session().project == project::Project{});
+    QVERIFY(ctl.c.project().project() == project::Project{});
 }
 
 void TestProjectFlow::bad_files_refused_data() {
@@ -551,9 +566,9 @@ void TestProjectFlow::bad_files_refused() {
     QVERIFY(refusal.text.contains(problem));
     QCOMPARE(ctl.c.window(), window.data());
     QCOMPARE(window->windowTitle(), title);
-    QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(1));
+    QCOMPARE(ctl.c.project().project().pipes.size(), std::size_t(1));
     QCOMPARE(list_count(*ctl.pipes()), 1);
-    QVERIFY(ctl.c.session().is_modified());
+    QVERIFY(ctl.c.project().is_modified());
     QVERIFY(AppController::recent_projects().isEmpty());
 }
 
@@ -567,8 +582,8 @@ void TestProjectFlow::failed_save_reported() {
     QCOMPARE(ctl.ui->count("critical"), 1);
     QCOMPARE(ctl.ui->last_box().title, QString("Ошибка сохранения"));
     QVERIFY(ctl.ui->last_box().text.startsWith("Не удалось сохранить файл:\n"));
-    QVERIFY(ctl.c.session().path().isEmpty());
-    QVERIFY(ctl.c.session().is_modified());
+    QVERIFY(ctl.c.project().path().isEmpty());
+    QVERIFY(ctl.c.project().is_modified());
     QVERIFY(AppController::recent_projects().isEmpty());
 }
 
@@ -590,17 +605,19 @@ void TestProjectFlow::report_from_the_menu() {
     QCOMPARE(ctl.ui->last_box().text, QString("Нет ни одного участка."));
 
     add_pipe(*ctl.pipes(), "Линия 1", 20000.0);
-    const project::Project before = ctl.c.session().project;
+    const project::Project before = ctl.c.project().project();
     ctl.ui->calls.clear();
     ctl.ui->paths << file("Отчёт по линии");
     action->trigger();
     QCOMPARE(ctl.dialogs(), QStringList{"save"});
-    QCOMPARE(ctl.ui->calls.front().text, QDir::home().filePath("Отчёт – Без названия.pdf"));
+    // After the question of the form, answered with its default "Полный".
+    QCOMPARE(ctl.ui->calls.at(0).kind, QString("question"));
+    QCOMPARE(ctl.ui->calls.at(1).text, QDir::home().filePath("Отчёт – Без названия.pdf"));
     QFile pdf(file("Отчёт по линии.pdf"));
     QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(ctl.ui->last_box().text));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     QCOMPARE(ctl.ui->last_box().title, QString("Успех"));
-    QVERIFY(ctl.c.session().project == before);
+    QVERIFY(ctl.c.project().project() == before);
 
     ctl.ui->calls.clear();
     ctl.ui->paths << file("нет такой папки/Отчёт.pdf");
@@ -608,6 +625,81 @@ void TestProjectFlow::report_from_the_menu() {
     QCOMPARE(ctl.ui->last_box().kind, QString("warning"));
     QVERIFY2(ctl.ui->last_box().text.startsWith("Не удалось записать отчёт «"),
              qPrintable(ctl.ui->last_box().text));
+}
+
+// The text of a PDF with every run of white space one space.
+QString pdf_text(const QString& pdf) {
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    proc.waitForFinished(60000);
+    return QString::fromUtf8(proc.readAllStandardOutput()).simplified();
+}
+
+// Ctrl+P asks the form before the save dialog: the full report has every segment's pages, the
+// summary none (its table still names them all), the selected form only the page of the segment
+// selected in the list; "Отмена" and Escape show no dialog and write nothing.
+void TestProjectFlow::report_form_asked_first_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("pages"); // the segments' headings in the report; "-": none
+    QTest::newRow("full") << "Полный"
+                          << QStringList{"Трубопровод 1. «Линия 1»", "Трубопровод 2. «Линия 2»",
+                                         "Трубопровод 3. «Линия 3»"};
+    QTest::newRow("summary") << "Сводка" << QStringList{};
+    QTest::newRow("selected") << "Выбранные участки" << QStringList{"Трубопровод 2. «Линия 2»"};
+    QTest::newRow("cancel") << "Отмена" << QStringList{"-"};
+    QTest::newRow("escape") << "" << QStringList{"-"};
+}
+
+void TestProjectFlow::report_form_asked_first() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, pages);
+    Controller ctl;
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    for (const char* name : {"Линия 1", "Линия 2", "Линия 3"})
+        add_pipe(*ctl.pipes(), name, 20000.0);
+    ctl.pipes()->show_segment(1);
+    ctl.ui->calls.clear();
+    ctl.ui->answers << answer;
+    const QString path = file(QStringLiteral("Отчёт %1.pdf").arg(QTest::currentDataTag()));
+    ctl.ui->paths << path;
+    const bool written = ctl.c.write_report();
+
+    QCOMPARE(ctl.ui->calls.front().kind, QString("question"));
+    QCOMPARE(ctl.ui->calls.front().buttons,
+             (QStringList{"Полный", "Сводка", "Выбранные участки", "Отмена"}));
+    QCOMPARE(ctl.ui->calls.front().default_button, QString("Полный"));
+    QCOMPARE(ctl.ui->calls.front().escape_button, QString("Отмена"));
+    if (pages == QStringList{"-"}) {
+        QVERIFY(!written);
+        QCOMPARE(ctl.dialogs(), QStringList{});
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY2(written, qPrintable(ctl.ui->last_box().text));
+    QCOMPARE(ctl.dialogs(), QStringList{"save"});
+    const QString text = pdf_text(path);
+    QVERIFY2(text.contains("Сводка") && text.contains("Линия 3"), qPrintable(text));
+    QStringList headings;
+    for (const QString heading :
+         {"Трубопровод 1. «Линия 1»", "Трубопровод 2. «Линия 2»", "Трубопровод 3. «Линия 3»"}) {
+        if (text.contains(heading))
+            headings << heading;
+    }
+    QCOMPARE(headings, pages);
+}
+
+// Without a segment selected in the list (here the pipe list of a project of roofs) the form
+// "Выбранные участки" is not offered.
+void TestProjectFlow::report_form_without_selection() {
+    Controller ctl;
+    ctl.c.open_workspace(WorkspaceMode::Roof);
+    add_roof(*ctl.roofs(), "Кровля", false);
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    ctl.ui->calls.clear();
+    ctl.ui->answers << "Отмена";
+    QVERIFY(!ctl.c.write_report());
+    QCOMPARE(ctl.ui->calls.size(), std::size_t(1));
+    QCOMPARE(ctl.ui->calls.front().buttons, (QStringList{"Полный", "Сводка", "Отмена"}));
 }
 
 // Names pasted with every control character the project reader refuses: the windows take them
@@ -646,17 +738,91 @@ void TestProjectFlow::pasted_names_save_and_reopen() {
     QVERIFY(ctl.c.save_project());
     QCOMPARE(ctl.dialogs(), QStringList{"save"});
     QCOMPARE(ctl.ui->boxes().size(), std::size_t(0));
-    QVERIFY(!ctl.c.session().is_modified());
+    QVERIFY(!ctl.c.project().is_modified());
 
     Controller fresh;
     QVERIFY(fresh.c.open_project_file(path));
-    QVERIFY(fresh.c.session().project == ctl.c.session().project);
+    QVERIFY(fresh.c.project().project() == ctl.c.project().project());
     QStringList reopened;
-    for (const auto& seg : fresh.c.session().project.pipes)
+    for (const auto& seg : fresh.c.project().project().pipes)
         reopened << QString::fromStdString(seg.name);
     QCOMPARE(reopened, pipe_names);
-    QCOMPARE(QString::fromStdString(fresh.c.session().project.roofs.at(0).name),
+    QCOMPARE(QString::fromStdString(fresh.c.project().project().roofs.at(0).name),
              QString("Кровля север"));
+}
+
+// "Правка" in both workspaces; undoing back to the saved state clears the unsaved mark and the
+// autosave's reason to exist, redoing sets it again; the history belongs to the open project and
+// starts empty with another one.
+void TestProjectFlow::history_follows_the_saved_state() {
+    const QString path = file("История.fervandix");
+    Controller ctl;
+    ctl.c.open_workspace(WorkspaceMode::Pipes);
+    MainWindow* w = ctl.pipes();
+    add_pipe(*w, "A", 10000.0);
+    ctl.ui->paths << path;
+    QVERIFY(ctl.c.save_project());
+    QVERIFY(!w->isWindowModified());
+    add_pipe(*w, "B", 20000.0);
+    QVERIFY(w->isWindowModified());
+
+    QMenu* edit = w->findChild<QMenu*>("menu_edit");
+    QVERIFY(edit != nullptr);
+    QCOMPARE(edit->title(), QString("Правка"));
+    const QList<QAction*> actions = edit->actions();
+    QCOMPARE(actions.size(), 8);
+    QCOMPARE(actions[0]->text(), QString("Отменить: добавление участка «B»"));
+    QCOMPARE(actions[1]->text(), QString("Повторить"));
+    QVERIFY(!actions[1]->isEnabled());
+    // After the history, what is done with the selected segments.
+    QVERIFY(actions[2]->isSeparator());
+    QCOMPARE(actions[3], w->edit_many_action());
+    QCOMPARE(actions[3]->text(), QString("Изменить выбранные…"));
+    QCOMPARE(actions[4], w->duplicate_action());
+    QCOMPARE(actions[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    QCOMPARE(actions[5], w->copy_action());
+    QCOMPARE(actions[5]->shortcut(), QKeySequence(QKeySequence::Copy));
+    QCOMPARE(actions[6], w->paste_action());
+    QCOMPARE(actions[6]->shortcut(), QKeySequence(QKeySequence::Paste));
+    QCOMPARE(actions[7], w->find_action());
+    QCOMPARE(actions[7]->text(), QString("Найти участок"));
+
+    actions[0]->trigger();
+    QCOMPARE(names_of(ctl.c.project().pipes()), QStringList{"A"});
+    QVERIFY(!ctl.c.project().is_modified());
+    QVERIFY(!w->isWindowModified());
+    actions[0]->trigger(); // past the saved state
+    QVERIFY(ctl.c.project().pipes().empty());
+    QVERIFY(w->isWindowModified());
+    actions[1]->trigger();
+    QVERIFY(!w->isWindowModified());
+    actions[1]->trigger();
+    QVERIFY(w->isWindowModified());
+
+    // The other workspace undoes the same project's history.
+    ctl.c.open_workspace(WorkspaceMode::Roof);
+    QMenu* roof_edit = ctl.roofs()->findChild<QMenu*>("menu_edit");
+    QVERIFY(roof_edit != nullptr);
+    QCOMPARE(roof_edit->actions().at(0)->text(), QString("Отменить: добавление участка «B»"));
+    QCOMPARE(roof_edit->actions().at(3), ctl.roofs()->edit_many_action());
+    QCOMPARE(roof_edit->actions().at(4), ctl.roofs()->duplicate_action());
+    // Undone there, the pipe workspace comes back showing the segment brought back.
+    QAction* roof_undo = ctl.c.window()->undo_action();
+    ctl.c.project().remove(session::ListKind::Pipes, {0}, QStringLiteral("Удаление участка «A»"));
+    QTRY_VERIFY(ctl.pipes() != nullptr);
+    ctl.c.open_workspace(WorkspaceMode::Roof);
+    roof_undo = ctl.c.window()->undo_action();
+    QCOMPARE(roof_undo->text(), QString("Отменить: удаление участка «A»"));
+    roof_undo->trigger();
+    QTRY_VERIFY(ctl.pipes() != nullptr);
+    QCOMPARE(names_of(ctl.c.project().pipes()), (QStringList{"A", "B"}));
+    QCOMPARE(in<ui::SegmentList>(*ctl.pipes(), "segment_list")->current_index(), 0);
+
+    // Another project starts with an empty history.
+    ctl.ui->answers = {"Не сохранять"};
+    QVERIFY(ctl.c.new_project());
+    QVERIFY(!ctl.c.window()->undo_action()->isEnabled());
+    QVERIFY(!ctl.c.project().undo_stack().canUndo());
 }
 
 void TestProjectFlow::edit_under_way_is_not_saved() {
@@ -668,16 +834,21 @@ void TestProjectFlow::edit_under_way_is_not_saved() {
     const models::Segment before = w->segments()[0];
     in<ui::SegmentList>(*w, "segment_list")->btn_edit->click();
     sizes(*w)->diameter_mm->setValue(150.0);
-    button(*w, "btn_nav_next")->click(); // leaving the page writes it into the segment
-    QCOMPARE(w->segments()[0].diameter_mm, 150.0);
+    button(*w, "btn_nav_next")->click(); // leaving the page writes it into the edit's draft
+    QVERIFY(w->segments()[0] == before);
     ctl.ui->paths << path;
     QVERIFY(ctl.c.save_project());
     const auto saved = project::open_project_file(path.toStdString());
     QVERIFY(saved.errors.empty());
     QVERIFY(saved.project.pipes.at(0) == before);
-    // The edit is still under way and still unsaved.
+    // The edit is still under way with its changes; the project itself is saved.
     QVERIFY(w->is_editing());
-    QVERIFY(ctl.c.session().is_modified());
+    QVERIFY(w->edit_has_changes());
+    QVERIFY(!ctl.c.project().is_modified());
+    // Saved afterwards, the edit is a change of the project like any other.
+    w->save_edit();
+    QCOMPARE(ctl.c.project().pipes().at(0).diameter_mm, 150.0);
+    QVERIFY(ctl.c.project().is_modified());
 }
 
 void TestProjectFlow::file_changed_on_disk_asks() {
@@ -690,7 +861,7 @@ void TestProjectFlow::file_changed_on_disk_asks() {
         QVERIFY(ctl.c.save_project_as());
         // Another program writes the file meanwhile.
         project::Project theirs;
-        theirs.pipes.push_back(ctl.c.session().project.pipes.front());
+        theirs.pipes.push_back(ctl.c.project().project().pipes.front());
         theirs.pipes.front().name = "Их";
         QTest::qWait(20);
         QVERIFY(!project::save_project_file(path.toStdString(), theirs));
@@ -724,12 +895,12 @@ void TestProjectFlow::recent_projects() {
         QVERIFY(ctl.c.save_project_as());
     }
     QCOMPARE(AppController::recent_projects(), saved.mid(0, 5));
-    QCOMPARE(
-        menu_texts(ctl.c.window()).mid(0, 9),
-        QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
-                     "Сохранить как… Ctrl+Shift+S", "Отчёт (PDF)… Ctrl+P", "Импорт списка линий…",
-                     "Экспорт списка линий…", "Щит…", "&1 " + QDir::toNativeSeparators(saved[0])}));
-    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 3 + 5);
+    QCOMPARE(menu_texts(ctl.c.window()).mid(0, 10),
+             QStringList({"Новый проект Ctrl+N", "Открыть… Ctrl+O", "Сохранить Ctrl+S",
+                          "Сохранить как… Ctrl+Shift+S", "Отчёт (PDF)… Ctrl+P",
+                          "Импорт списка линий…", "Экспорт списка линий…", "Все документы в папку…",
+                          "Щит…", "&1 " + QDir::toNativeSeparators(saved[0])}));
+    QCOMPARE(menu_texts(ctl.c.window()).size(), 5 + 4 + 5);
 
     // A removed entry is reported and leaves the list; an existing one opens.
     QVERIFY(QFile::remove(saved[1]));
@@ -750,13 +921,14 @@ void TestProjectFlow::recent_projects() {
     ctl.ui->calls.clear();
     second_recent()->trigger();
     QVERIFY(ctl.ui->boxes().empty());
-    QCOMPARE(ctl.c.session().path(), saved[2]);
+    QCOMPARE(ctl.c.project().path(), saved[2]);
     QCOMPARE(AppController::recent_projects().front(), saved[2]);
 }
 
 void TestProjectFlow::segment_limit_counts_both_lists() {
     Controller ctl;
-    ctl.c.session().project.roofs.resize(project::MAX_SEGMENTS - 1, roof("Кровля"));
+    ctl.c.project().reset(
+        {{}, std::vector<models::RoofSegment>(project::MAX_SEGMENTS - 1, roof("Кровля"))});
     ctl.c.open_workspace(WorkspaceMode::Pipes);
     MainWindow* w = ctl.pipes();
     QCOMPARE(sizes(*w)->name->maxLength(), int(project::MAX_NAME_LENGTH));
@@ -780,11 +952,11 @@ void TestProjectFlow::segment_limit_counts_both_lists() {
     for (int i = 0; i < 3; ++i)
         button(*w, "btn_nav_next")->click();
     QCOMPARE(ctl.ui->boxes().at(0).text, limit);
-    QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(1));
+    QCOMPARE(ctl.c.project().project().pipes.size(), std::size_t(1));
     // Room again once a segment goes.
     ctl.ui->answers << "Да";
     w->delete_current_segment();
-    QCOMPARE(ctl.c.session().project.pipes.size(), std::size_t(0));
+    QCOMPARE(ctl.c.project().project().pipes.size(), std::size_t(0));
     QVERIFY(list->btn_new->isEnabled());
     QVERIFY(list->btn_new->toolTip().isEmpty());
 }
@@ -884,16 +1056,16 @@ void TestProjectFlow::showing_a_drainage_leaves_the_file_alone() {
     QVERIFY(ctl.c.open_project());
     RoofMainWindow* w = ctl.roofs();
     QVERIFY(w != nullptr);
-    QSignalSpy changes(&ctl.c.session(), &app::ProjectSession::project_changed);
+    QSignalSpy changes(&ctl.c.project(), &session::ProjectModel::changed);
     WorkspaceParts parts(*w);
     for (int row : {1, 0}) {
         parts.segment_list->list_widget->setCurrentRow(row);
         parts.segment_list->on_item_clicked(parts.segment_list->list_widget->item(row));
     }
     QCOMPARE(changes.count(), 0);
-    QVERIFY(!ctl.c.session().is_modified());
+    QVERIFY(!ctl.c.project().is_modified());
     QVERIFY(!w->isWindowModified());
-    QVERIFY(ctl.c.session().project == saved);
+    QVERIFY(ctl.c.project().project() == saved);
 
     ctl.ui->paths << copy;
     QVERIFY(ctl.c.save_project_as());

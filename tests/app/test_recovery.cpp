@@ -4,6 +4,7 @@
 #include "app/autosave.h"
 #include "app/run_code.h"
 #include "child_driver.h"
+#include "project/project_file.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -469,28 +470,21 @@ void TestRecovery::edit_under_way_is_not_autosaved() {
     QVERIFY2(!wait_line(*p, "added ", seen).isEmpty(), qPrintable(seen));
     const QString file = wait_autosave(home, {"Старая", "Новая"});
     QVERIFY(!file.isEmpty());
-    const auto time_of = [&file] {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly)
-                   ? fervandix::app::read_autosave_text(f.readAll().toStdString()).info.time
-                   : QDateTime();
-    };
-    const QDateTime before = time_of();
     QVERIFY(QFile(home.dir.path() + "/go").open(QIODevice::WriteOnly));
-    QCOMPARE(wait_line(*p, "saved ", seen), QString("saved unsaved"));
-    // The save with the edit under way writes the autosave once more, without the edit.
+    // The draft of an edit under way is no part of the project: the save writes the project
+    // without it, nothing of the project is left unsaved, and the autosave goes with it.
+    QCOMPARE(wait_line(*p, "saved ", seen), QString("saved clean"));
     QDeadlineTimer deadline(20000);
-    while (time_of() == before && !deadline.hasExpired())
+    while (QFile::exists(file) && !deadline.hasExpired())
         QTest::qWait(20);
-    QVERIFY(time_of() > before);
-    QCOMPARE(names_in(file), (QStringList{"Старая", "Новая"}));
+    QVERIFY(!QFile::exists(file));
+    const auto reading = fervandix::project::open_project_file(saved.toStdString());
+    QVERIFY(reading.errors.empty());
+    QStringList names;
+    for (const auto& segment : reading.project.pipes)
+        names << QString::fromStdString(segment.name);
+    QCOMPARE(names, (QStringList{"Старая", "Новая"}));
     kill(*p);
-
-    auto again = home.start({"recover", "restore"});
-    int status = 0;
-    QCOMPARE(run_to_end(*again, status),
-             (QStringList{"row Цех — TIME — 2 участка",
-                          "workspace fervandix::ui::MainWindow Старая|Новая «Цех» unsaved"}));
 }
 
 void TestRecovery::names_with_control_characters_recover_data() {

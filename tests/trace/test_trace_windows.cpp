@@ -108,35 +108,34 @@ void TestTraceWindows::pipe_window_shows_how_the_result_was_obtained() {
     QVERIFY(seen.text.contains(QStringLiteral("33ТЛКМ2-ВТ")));
 
     // A result the calculation refuses leaves nothing to explain.
-    window.set_calculation([](const models::Segment&) {
+    window.model().set_pipe_calculation([](const models::Segment&) {
         return models::Calculated<models::CalcResult>{std::nullopt, "нет"};
     });
-    window.invalidate_cache();
-    window.show_segment_result(window.segments().front());
+    window.show_segment_result(0);
     QCOMPARE(prompts->titles(), QStringLiteral("Ошибка расчёта"));
     QVERIFY(!w.btn_how_obtained->isEnabled());
 }
 
 void TestTraceWindows::roof_window_shows_how_the_result_was_obtained() {
-    std::vector<models::RoofSegment> list;
-    ui::RoofMainWindow window(nullptr, std::make_shared<FakePrompts>(), &list);
+    session::ProjectModel model;
+    ui::RoofMainWindow window(nullptr, std::make_shared<FakePrompts>(), &model);
     const WorkspaceParts w(window);
     QCOMPARE(w.btn_how_obtained->text(), QStringLiteral("Как получено"));
     check_leads_row(w.btn_how_obtained, w.btn_download_spec,
                     part<QPushButton>(window, "btn_schedule"));
     QVERIFY(!w.btn_how_obtained->isEnabled());
 
-    list = {models::RoofSegment{.name = "Водосток",
-                                .gutter = true,
-                                .downpipe_diameter_mm = 100.0,
-                                .downpipe_length_mm = 3000.0,
-                                .gutter_diameter_mm = 125.0,
-                                .gutter_length_mm = 10000.0,
-                                .downpipe_count = 3,
-                                .temp_lower = -5.0,
-                                .two_threads = true,
-                                .diameter_mm = 100.0}};
-    window.refresh_segment_list();
+    model.reset({{},
+                 {models::RoofSegment{.name = "Водосток",
+                                      .gutter = true,
+                                      .downpipe_diameter_mm = 100.0,
+                                      .downpipe_length_mm = 3000.0,
+                                      .gutter_diameter_mm = 125.0,
+                                      .gutter_length_mm = 10000.0,
+                                      .downpipe_count = 3,
+                                      .temp_lower = -5.0,
+                                      .two_threads = true,
+                                      .diameter_mm = 100.0}}});
     QVERIFY(w.btn_how_obtained->isEnabled());
 
     const Seen seen = open_trace(w.btn_how_obtained);
@@ -185,11 +184,10 @@ void TestTraceWindows::pipe_window_shows_the_power_curve() {
     QCOMPARE(QString::fromStdString(family), QStringLiteral("ТЛКМ"));
     QCOMPARE(QString::fromStdString(chosen), QStringLiteral("10KRM"));
 
-    window.set_calculation([](const models::Segment&) {
+    window.model().set_pipe_calculation([](const models::Segment&) {
         return models::Calculated<models::CalcResult>{std::nullopt, "нет"};
     });
-    window.invalidate_cache();
-    window.show_segment_result(window.segments().front());
+    window.show_segment_result(0);
     QVERIFY(!chart->isEnabled());
 }
 

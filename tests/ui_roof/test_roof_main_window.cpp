@@ -40,11 +40,11 @@ using Seen = FakePrompts::Call;
 
 const QString DUPLICATE = QStringLiteral("Дубликат названия");
 
-// The window over a list of the test's own, answered by a scripted user.
+// The window over a project of the test's own, answered by a scripted user.
 struct RoofWindow {
-    std::vector<RoofSegment> list;
+    fervandix::session::ProjectModel model;
     std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
-    RoofMainWindow window{nullptr, prompts, &list};
+    RoofMainWindow window{nullptr, prompts, &model};
 };
 
 // The window with the parts the tests press and read.
@@ -137,9 +137,7 @@ void make_drainage(RoofSizesPage& p) {
 
 // Stores segments as if they had been added, and shows the last one.
 void store(Workspace& w, std::vector<RoofSegment> segments) {
-    w.list = std::move(segments);
-    w.window.refresh_segment_list();
-    w.btn_result->setEnabled(true);
+    w.model.reset({{}, std::move(segments)});
     w.prompts->calls.clear();
 }
 
@@ -204,6 +202,7 @@ class TestRoofMainWindow : public QObject {
   private slots:
     void initTestCase() { ui::register_resources(); }
     void first_add_and_the_next_suggestion();
+    void filter_finds_names_and_refused_roofs();
     void enter_calculates_data();
     void enter_calculates();
     void suggestions_come_from_the_name_field_data();
@@ -728,12 +727,12 @@ void TestRoofMainWindow::showing_a_drainage_keeps_its_record() {
     RoofSegment entered = drainage("Без труб", 0);
     entered.downpipe_length_mm = 5000.0;
     store(w, {roof("Кровля"), entered});
-    QSignalSpy changed(&w.window, &RoofMainWindow::project_changed);
+    QSignalSpy changed(&w.model, &fervandix::session::ProjectModel::changed);
 
     w.segment_list->list_widget->setCurrentRow(1);
     w.segment_list->on_item_clicked(w.segment_list->list_widget->item(1));
     QCOMPARE(panel_title(w), QStringLiteral("Результат по участку: Без труб"));
-    QCOMPARE(w.list[1], entered);
+    QCOMPARE(w.model.roofs()[1], entered);
     QCOMPARE(changed.count(), 0);
     // The panel shows what the result was calculated from.
     QCOMPARE(detail(w, "Длина водостока, мм:"), QStringLiteral("0"));
@@ -766,14 +765,38 @@ void TestRoofMainWindow::heavy_roof_names_its_breakers() {
                             "на каждый"));
 }
 
+void TestRoofMainWindow::filter_finds_names_and_refused_roofs() {
+    Workspace w;
+    w.model.append(std::vector<RoofSegment>{drainage("Кровля 1"), uncalculable("Огромная"),
+                                            drainage("КРОВЛЯ 2")},
+                   QStringLiteral("Добавление"));
+    const auto visible = [&w] {
+        QList<int> out;
+        for (int i = 0; i < w.segment_list->list_widget->count(); ++i)
+            if (!w.segment_list->list_widget->isRowHidden(i))
+                out << i;
+        return out;
+    };
+    auto* filter = w.segment_list->findChild<QLineEdit*>("segment_filter");
+    QVERIFY(filter != nullptr);
+    QCOMPARE(filter->placeholderText(), QString("Поиск по названию"));
+    filter->setText("кровля");
+    QCOMPARE(visible(), QList<int>({0, 2}));
+    filter->clear();
+    w.segment_list->unsolved_check->setChecked(true);
+    QCOMPARE(visible(), QList<int>({1}));
+    QCOMPARE(w.segment_list->filter_count->text(), QString("1 из 3"));
+    QCOMPARE(w.model.count(session::ListKind::Roofs), std::size_t(3));
+}
+
 void TestRoofMainWindow::failed_calculation_keeps_the_panel() {
     Workspace w;
     add(w, "Кровля");
     const QString title = panel_title(w);
     const auto shown = details(w);
-    w.list.push_back(uncalculable("Огромная"));
     Boxes boxes(w);
-    w.window.refresh_segment_list();
+    w.model.append(std::vector<RoofSegment>{uncalculable("Огромная")},
+                   QStringLiteral("Добавление"));
     QCOMPARE(boxes.seen().size(), std::size_t(1));
     QCOMPARE(boxes.last().title, QStringLiteral("Ошибка расчёта"));
     QCOMPARE(boxes.last().icon, Icon::Warning);

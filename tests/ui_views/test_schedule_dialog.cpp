@@ -96,7 +96,9 @@ void TestScheduleDialog::pipe_window_shows_and_downloads_the_schedule() {
         models::default_segment("Линия").with({.length_mm = 5000000.0}),
         models::default_segment("Голая").with({.ins_thick_mm = 0.0})};
     auto prompts = std::make_shared<FakePrompts>();
-    ui::MainWindow window(nullptr, prompts, &list);
+    session::ProjectModel model;
+    model.reset({list, {}});
+    ui::MainWindow window(nullptr, prompts, &model);
     window.resize(1200, 800);
     window.show();
 
@@ -167,7 +169,9 @@ void TestScheduleDialog::roof_window_shows_its_circuits() {
          .temp_lower = -5,
          .two_threads = true}};
     auto prompts = std::make_shared<FakePrompts>();
-    ui::RoofMainWindow window(nullptr, prompts, &list);
+    session::ProjectModel model;
+    model.reset({{}, list});
+    ui::RoofMainWindow window(nullptr, prompts, &model);
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("btn_schedule")) != nullptr);
     bool shown = false;
     QStringList segments;
@@ -189,15 +193,15 @@ void TestScheduleDialog::roof_window_shows_its_circuits() {
 }
 
 void TestScheduleDialog::nothing_to_show_is_said() {
-    std::vector<models::Segment> list;
+    session::ProjectModel model;
     auto prompts = std::make_shared<FakePrompts>();
-    ui::MainWindow window(nullptr, prompts, &list);
+    ui::MainWindow window(nullptr, prompts, &model);
     window.show_schedule();
     QCOMPARE(prompts->calls.size(), std::size_t{1});
     QCOMPARE(prompts->calls[0].text, QStringLiteral("Нет ни одного участка."));
 
-    list.push_back(models::default_segment("Голая").with({.ins_thick_mm = 0.0}));
-    ui::MainWindow bare(nullptr, prompts, &list);
+    model.reset({{models::default_segment("Голая").with({.ins_thick_mm = 0.0})}, {}});
+    ui::MainWindow bare(nullptr, prompts, &model);
     bare.show_schedule();
     QCOMPARE(prompts->calls.size(), std::size_t{2});
     QCOMPARE(prompts->calls[1].title, QStringLiteral("Щит"));

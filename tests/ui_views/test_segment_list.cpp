@@ -2,8 +2,11 @@
 #include "ui/segment_list.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +33,15 @@ class TestSegmentList : public QObject {
     void tip_shows_at_once_and_hides_on_leave();
     void tip_needs_text_and_qt_delay_is_swallowed();
     void long_name_is_elided_and_whole_on_hover();
+    void selection_by_mouse_and_keys_data();
+    void selection_by_mouse_and_keys();
+    void selection_set_by_the_program();
+    void edit_many_button();
+    void filter_data();
+    void filter();
+    void rows_follow_the_filter();
+    void escape_clears_the_filter();
+    void count_of_a_long_list();
 };
 
 namespace {
@@ -296,6 +308,238 @@ void TestSegmentList::long_name_is_elided_and_whole_on_hover() {
     QApplication::sendEvent(rows->viewport(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), name);
+}
+
+void TestSegmentList::selection_by_mouse_and_keys_data() {
+    // Steps: "cN" click row N, "sN" Shift+click, "kN" Ctrl+click, "D" Shift+Down, "U" Shift+Up,
+    // "A" Ctrl+A, "x" the selection cleared (the current row stays).
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::newRow("click") << "c2" << QList<int>{2} << 2;
+    QTest::newRow("shift down the list") << "c1 s4" << QList<int>{1, 2, 3, 4} << 4;
+    QTest::newRow("shift up the list") << "c4 s1" << QList<int>{1, 2, 3, 4} << 1;
+    QTest::newRow("ctrl adds") << "c5 k1 k3" << QList<int>{1, 3, 5} << 3;
+    QTest::newRow("ctrl takes away") << "c1 k3 k1" << QList<int>{3} << 1;
+    QTest::newRow("shift then ctrl") << "c1 s3 k6" << QList<int>{1, 2, 3, 6} << 6;
+    QTest::newRow("a click starts over") << "c1 s4 c6" << QList<int>{6} << 6;
+    QTest::newRow("shift arrows") << "c2 D D" << QList<int>{2, 3, 4} << 4;
+    QTest::newRow("shift arrows back") << "c4 D U U" << QList<int>{3, 4} << 3;
+    QTest::newRow("ctrl a") << "c2 A" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << 2;
+    QTest::newRow("nothing selected: the current row") << "c3 x" << QList<int>{3} << 3;
+}
+
+void TestSegmentList::selection_by_mouse_and_keys() {
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    SegmentList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.update_list({"Л-1", "Л-2", "Л-3", "Л-4", "Л-5", "Л-6", "Л-7", "Л-8"});
+    QListWidget* lw = list.list_widget;
+    lw->setFocus();
+    const auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(lw->viewport(), Qt::LeftButton, keys,
+                          lw->visualItemRect(lw->item(row)).center());
+    };
+    for (const QString& step : steps.split(' ')) {
+        const int row = step.mid(1).toInt();
+        switch (step.at(0).toLatin1()) {
+        case 'c':
+            click(row, {});
+            break;
+        case 's':
+            click(row, Qt::ShiftModifier);
+            break;
+        case 'k':
+            click(row, Qt::ControlModifier);
+            break;
+        case 'D':
+            QTest::keyClick(lw, Qt::Key_Down, Qt::ShiftModifier);
+            break;
+        case 'U':
+            QTest::keyClick(lw, Qt::Key_Up, Qt::ShiftModifier);
+            break;
+        case 'A':
+            QTest::keyClick(lw, Qt::Key_A, Qt::ControlModifier);
+            break;
+        default:
+            lw->clearSelection();
+        }
+    }
+    const std::vector<int> got = list.selected_indices();
+    QCOMPARE(QList<int>(got.begin(), got.end()), selected);
+    QCOMPARE(list.current_index(), current);
+}
+
+void TestSegmentList::selection_set_by_the_program() {
+    SegmentList list;
+    list.update_list({"А", "Б", "В", "Г", "Д", "Е"});
+    Spies spies(list);
+    QSignalSpy changed(&list, &SegmentList::selection_changed);
+    // Any order, runs of neighbours and rows out of range alike.
+    list.select_indices({5, 1, 2, 9, -1}, 2);
+    const std::vector<int> got = list.selected_indices();
+    QCOMPARE(QList<int>(got.begin(), got.end()), (QList<int>{1, 2, 5}));
+    QCOMPARE(list.current_index(), 2);
+    QCOMPARE(spies.total(), 0);
+    QVERIFY(changed.count() > 0);
+
+    list.update_list({});
+    QVERIFY(list.selected_indices().empty());
+}
+
+void TestSegmentList::edit_many_button() {
+    SegmentList list;
+    list.update_list({"А", "Б"});
+    QSignalSpy many(&list, &SegmentList::edit_many);
+    QPushButton* button = list.findChild<QPushButton*>("btn_edit_many");
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->text(), QString("Изменить выбранные…"));
+    button->click();
+    QCOMPARE(many.count(), 1);
+}
+
+namespace {
+
+// The rows the list shows (not hidden), by index.
+QList<int> visible_rows(const SegmentList& list) {
+    QList<int> rows;
+    for (int i = 0; i < list.list_widget->count(); ++i) {
+        if (!list.list_widget->isRowHidden(i))
+            rows << i;
+    }
+    return rows;
+}
+
+// The count beside the field, empty while it is hidden.
+QString count_text(const SegmentList& list) {
+    return list.filter_count->isHidden() ? QString() : list.filter_count->text();
+}
+
+// Types `text` letter by letter, Cyrillic too (QTest::keyClicks knows ASCII only).
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_A, QString(c), Qt::NoModifier);
+}
+
+const QStringList FILTER_NAMES{"L-101",      "L-1010",  "l-102",  "Подача ГВС",
+                               "подача ХВС", "Обратка", "Ёмкость"};
+
+} // namespace
+
+void TestSegmentList::filter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unsolved_only");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QString>("count");
+    // Rows 1, 3 and 5 have no solution.
+    QTest::newRow("no filter: every row, no count")
+        << "" << false << QList<int>{0, 1, 2, 3, 4, 5, 6} << "";
+    QTest::newRow("tag, case ignored") << "l-10" << false << QList<int>{0, 1, 2} << "3 из 7";
+    QTest::newRow("a tag also inside longer tags")
+        << "L-101" << false << QList<int>{0, 1} << "2 из 7";
+    QTest::newRow("Cyrillic capitals find small letters")
+        << "ПОДАЧА" << false << QList<int>{3, 4} << "2 из 7";
+    QTest::newRow("Cyrillic small letters find capitals")
+        << "хвс" << false << QList<int>{4} << "1 из 7";
+    QTest::newRow("Ё in either case") << "ёМК" << false << QList<int>{6} << "1 из 7";
+    QTest::newRow("nothing found") << "L-2" << false << QList<int>{} << "0 из 7";
+    QTest::newRow("only unsolved") << "" << true << QList<int>{1, 3, 5} << "3 из 7";
+    QTest::newRow("text and unsolved") << "подача" << true << QList<int>{3} << "1 из 7";
+}
+
+void TestSegmentList::filter() {
+    QFETCH(QString, text);
+    QFETCH(bool, unsolved_only);
+    QFETCH(QList<int>, shown);
+    QFETCH(QString, count);
+    SegmentList list;
+    list.update_list(FILTER_NAMES);
+    QList<int> asked;
+    list.set_unsolved_test([&asked](int row) {
+        asked << row;
+        return row == 1 || row == 3 || row == 5;
+    });
+    Spies spies(list);
+    list.filter_edit->setText(text);
+    list.unsolved_check->setChecked(unsolved_only);
+    QCOMPARE(visible_rows(list), shown);
+    QCOMPARE(count_text(list), count);
+    QCOMPARE(list.is_filtered(), !count.isEmpty());
+    // Rows are hidden, never taken out: every row is still its segment's index.
+    QCOMPARE(shown_names(list), FILTER_NAMES);
+    QCOMPARE(spies.total(), 0);
+    if (!unsolved_only)
+        QVERIFY(asked.isEmpty());
+}
+
+void TestSegmentList::rows_follow_the_filter() {
+    SegmentList list;
+    QSet<QString> unsolved{"Подача ГВС"};
+    list.update_list(FILTER_NAMES);
+    list.set_unsolved_test([&list, &unsolved](int row) {
+        return unsolved.contains(list.list_widget->item(row)->text());
+    });
+    list.filter_edit->setText("подача");
+    QCOMPARE(visible_rows(list), QList<int>({3, 4}));
+
+    QVERIFY(list.insert_name(0, "Подача 2"));  // found: shown
+    QVERIFY(list.insert_name(0, "Обратка 2")); // not found: hidden at once
+    QCOMPARE(visible_rows(list), QList<int>({1, 5, 6}));
+    QCOMPARE(count_text(list), QString("3 из 9"));
+    QVERIFY(list.set_name(5, "Обратка ГВС")); // renamed out of the filter
+    QVERIFY(list.set_name(7, "Подача 3"));    // and into it
+    QCOMPARE(visible_rows(list), QList<int>({1, 6, 7}));
+    QCOMPARE(count_text(list), QString("3 из 9"));
+    QVERIFY(list.remove_name(0)); // a hidden row goes
+    QVERIFY(list.remove_name(0)); // a shown row goes
+    QCOMPARE(visible_rows(list), QList<int>({4, 5}));
+    QCOMPARE(count_text(list), QString("2 из 7"));
+
+    // The solutions changed: the window asks for the filter again.
+    list.unsolved_check->setChecked(true);
+    QCOMPARE(visible_rows(list), QList<int>());
+    unsolved.insert("Подача 3");
+    list.refilter();
+    QCOMPARE(visible_rows(list), QList<int>({5}));
+    QCOMPARE(count_text(list), QString("1 из 7"));
+    // A list filled again keeps the filter.
+    list.update_list(FILTER_NAMES);
+    QCOMPARE(visible_rows(list), QList<int>({3}));
+    QCOMPARE(count_text(list), QString("1 из 7"));
+}
+
+void TestSegmentList::escape_clears_the_filter() {
+    SegmentList list;
+    list.update_list(FILTER_NAMES);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.focus_filter();
+    type(list.filter_edit, "обр");
+    QCOMPARE(visible_rows(list), QList<int>({5}));
+    QTest::keyClick(list.filter_edit, Qt::Key_Escape);
+    QCOMPARE(list.filter_edit->text(), QString());
+    QCOMPARE(visible_rows(list).size(), FILTER_NAMES.size());
+    QCOMPARE(count_text(list), QString());
+    // Typed again, the field's text is selected on coming back, so typing replaces it.
+    type(list.filter_edit, "L-1");
+    list.list_widget->setFocus();
+    list.focus_filter();
+    type(list.filter_edit, "ёмк");
+    QCOMPARE(list.filter_edit->text(), QString("ёмк"));
+}
+
+void TestSegmentList::count_of_a_long_list() {
+    SegmentList list;
+    QStringList names;
+    for (int i = 1; i <= 1200; ++i)
+        names << QString("Линия %1").arg(i);
+    list.update_list(names);
+    // "Линия 1", 10..19, 100..199 and 1000..1200.
+    list.filter_edit->setText("Линия 1");
+    QCOMPARE(count_text(list), QString("312 из 1 200"));
 }
 
 QTEST_MAIN(TestSegmentList)

@@ -56,6 +56,12 @@ class TestTTRTable : public QObject {
     void bad_indices_change_nothing();
     void changes_keep_the_selection_silently();
 
+    void sort_by_column_data();
+    void sort_by_column();
+    void header_clicks_cycle_back_to_project_order();
+    void selection_maps_to_segments_when_sorted();
+    void changes_follow_the_sort();
+
     void default_widths_fit_headers_and_values();
     void widths_stored_and_restored();
     void reset_restores_defaults();
@@ -603,6 +609,169 @@ void TestTTRTable::selection_announces_segment() {
                               ok_result(c, 2, 60.0, 33.0, 20.0, 10.0)});
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).toInt(), 1);
+}
+
+namespace {
+
+// Five segments in project order: "Линия 10" (loss 150), "Линия 2" in two sections (1 200 each),
+// "Линия 1" (9.5), "линия 3" without a cable (no rows), "Линия 2а" (150, as the first).
+// Minimum ambient temperatures -5, -30, -45, -40, -10. Text order would put "1200.00" before
+// "150.00" and "9.50", "-5" before "-45", and "Линия 10" before "Линия 2".
+void fill_for_sorting(TTRTable& t) {
+    const char* names[] = {"Линия 10", "Линия 2", "Линия 1", "линия 3", "Линия 2а"};
+    const double t_env_min[] = {-5.0, -30.0, -45.0, -40.0, -10.0};
+    std::vector<Segment> segments;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        segments.push_back(base_segment(names[i]));
+        segments.back().t_env_min = t_env_min[i];
+    }
+    t.update_data(segments,
+                  {ok_result(segments[0], 1, 150.0, 33.0, 20.0, 10.0),
+                   ok_result(segments[1], 2, 2400.0, 33.0, 20.0, 10.0),
+                   ok_result(segments[2], 1, 9.5, 33.0, 20.0, 10.0), err_result(segments[3]),
+                   ok_result(segments[4], 1, 150.0, 33.0, 20.0, 10.0)});
+}
+
+// The section numbers ("segment.section") of the rows as shown: which segment, which section.
+QStringList shown_sections(const TTRTable& t) {
+    QStringList out;
+    for (int row = 0; row < t.table->rowCount(); ++row)
+        out << t.cell_text(row, 2);
+    return out;
+}
+
+QStringList project_names(const TTRTable& t) {
+    QStringList out;
+    for (const auto& pair : t.segments_data)
+        out << QString::fromStdString(pair.first.name);
+    return out;
+}
+
+const QStringList PROJECT_ORDER{"1.1", "2.1", "2.2", "3.1", "5.1"};
+
+} // namespace
+
+void TestTTRTable::sort_by_column_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("sections");
+    QTest::newRow("names naturally")
+        << 1 << false << QStringList{"3.1", "2.1", "2.2", "5.1", "1.1"};
+    QTest::newRow("names naturally, descending")
+        << 1 << true << QStringList{"1.1", "5.1", "2.1", "2.2", "3.1"};
+    QTest::newRow("loss as numbers")
+        << 15 << false << QStringList{"3.1", "1.1", "5.1", "2.1", "2.2"};
+    // The largest first; equal losses keep the project's order, a segment's sections theirs.
+    QTest::newRow("loss as numbers, descending")
+        << 15 << true << QStringList{"2.1", "2.2", "1.1", "5.1", "3.1"};
+    QTest::newRow("temperatures below zero as numbers")
+        << 13 << false << QStringList{"3.1", "2.1", "2.2", "5.1", "1.1"};
+    QTest::newRow("section numbers") << 2 << false << PROJECT_ORDER;
+    QTest::newRow("project's order") << -1 << false << PROJECT_ORDER;
+}
+
+void TestTTRTable::sort_by_column() {
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, sections);
+    TTRTable t;
+    fill_for_sorting(t);
+    const QStringList names_before = project_names(t);
+    const std::vector<int> map_before = t.row_to_segment;
+    t.sort_by(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QCOMPARE(shown_sections(t), sections);
+    // The sort is a view: the segments and the row map stay in the project's order.
+    QCOMPARE(project_names(t), names_before);
+    QCOMPARE(t.row_to_segment, map_before);
+    t.sort_by(-1);
+    QCOMPARE(shown_sections(t), PROJECT_ORDER);
+}
+
+void TestTTRTable::header_clicks_cycle_back_to_project_order() {
+    TTRTable t;
+    t.resize(1200, 400);
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    fill_for_sorting(t);
+    QHeaderView* header = t.table->horizontalHeader();
+    const auto click = [header](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    click(15);
+    QCOMPARE(t.sort_column(), 15);
+    QCOMPARE(t.sort_order(), Qt::AscendingOrder);
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(shown_sections(t), QStringList({"3.1", "1.1", "5.1", "2.1", "2.2"}));
+    click(15);
+    QCOMPARE(t.sort_order(), Qt::DescendingOrder);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(shown_sections(t).first(), QString("2.1"));
+    click(15);
+    QCOMPARE(t.sort_column(), -1);
+    QVERIFY(!header->isSortIndicatorShown());
+    QCOMPARE(shown_sections(t), PROJECT_ORDER);
+
+    // Another column starts ascending; the header's context action brings the project's order.
+    click(15);
+    click(1);
+    QCOMPARE(t.sort_column(), 1);
+    QCOMPARE(t.sort_order(), Qt::AscendingOrder);
+    auto* back = header->findChild<QAction*>("action_project_order");
+    QVERIFY(back != nullptr);
+    QVERIFY(header->actions().contains(back));
+    back->trigger();
+    QCOMPARE(t.sort_column(), -1);
+    QCOMPARE(shown_sections(t), PROJECT_ORDER);
+}
+
+void TestTTRTable::selection_maps_to_segments_when_sorted() {
+    TTRTable t;
+    fill_for_sorting(t);
+    QVERIFY(t.select_segment(4));
+    QSignalSpy spy(&t, &TTRTable::segment_selected);
+    t.sort_by(15, Qt::DescendingOrder);
+    // The selection stays on its segment, silently.
+    QCOMPARE(spy.count(), 0);
+    const auto selected = [&t] {
+        const auto rows = t.table->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : t.segment_at(rows.first().row());
+    };
+    QCOMPARE(selected(), 4);
+    QCOMPARE(t.cell_text(t.table->selectionModel()->selectedRows().first().row(), 1),
+             QString("Линия 2а"));
+
+    // Selecting a segment selects its first row as shown; a row picked announces its segment.
+    QVERIFY(t.select_segment(1));
+    QCOMPARE(t.table->selectionModel()->selectedRows().first().row(), 0);
+    QCOMPARE(t.cell_text(0, 2), QString("2.1"));
+    t.table->selectRow(4);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toInt(), 2);
+    QCOMPARE(t.cell_text(4, 1), QString("Линия 1"));
+    QCOMPARE(t.segment_at(5), -1);
+    QCOMPARE(t.cell_text(5, 1), QString());
+}
+
+void TestTTRTable::changes_follow_the_sort() {
+    TTRTable t;
+    fill_for_sorting(t);
+    t.sort_by(15, Qt::AscendingOrder);
+    // "Линия 1" grows past every other segment and goes to the end.
+    const Segment grown = base_segment("Линия 1");
+    QVERIFY(t.replace_segment(2, grown, ok_result(grown, 1, 5000.0, 33.0, 20.0, 10.0)));
+    QCOMPARE(shown_sections(t), QStringList({"1.1", "5.1", "2.1", "2.2", "3.1"}));
+    // A new first segment takes its place by its value; the others are numbered on.
+    const Segment added = base_segment("Линия 0");
+    QVERIFY(t.insert_segment(0, added, ok_result(added, 1, 500.0, 33.0, 20.0, 10.0)));
+    QCOMPARE(shown_sections(t), QStringList({"2.1", "6.1", "1.1", "3.1", "3.2", "4.1"}));
+    QVERIFY(t.remove_segment(2));
+    QCOMPARE(shown_sections(t), QStringList({"2.1", "5.1", "1.1", "3.1"}));
+    QVERIFY(t.select_segment(0));
+    QCOMPARE(t.segment_at(t.table->selectionModel()->selectedRows().first().row()), 0);
+    QCOMPARE(t.cell_text(t.table->selectionModel()->selectedRows().first().row(), 1),
+             QString("Линия 0"));
 }
 
 void TestTTRTable::real_calculation_rows() {

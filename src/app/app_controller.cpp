@@ -535,8 +535,11 @@ ui::WorkspaceMode AppController::_mode_for_opened() const {
 }
 
 bool AppController::_load(const QString& path) {
-    if (const auto error = _project.open(path)) {
-        _prompts->warning(_window, OPEN_TITLE, *error);
+    if (const auto error = _project.open(
+            path, _file_work(OPEN_TITLE, QStringLiteral("Чтение: "), QFileInfo(path).fileName()))) {
+        if (!error->isEmpty()) {
+            _prompts->warning(_window, OPEN_TITLE, *error);
+        }
         return false;
     }
     _remember_recent(_project.path());
@@ -684,8 +687,22 @@ std::optional<report::ReportScope> AppController::_ask_report_form() {
     return scope;
 }
 
+session::ProjectModel::FileWork
+AppController::_file_work(const QString& title, const QString& doing, const QString& file) const {
+    // A large project is read or written off the window's thread, with the progress dialog
+    // once it takes more than a moment.
+    return
+        [parent = _window.data(), title, text = doing + file](const std::function<void()>& work) {
+            return ui::run_job(parent, title, [&](ui::JobControl& job) {
+                job.report(0, 0, text);
+                work();
+            });
+        };
+}
+
 bool AppController::_save_to(const QString& path) {
-    if (const auto failure = _project.save(path)) {
+    if (const auto failure = _project.save(
+            path, _file_work(SAVE_TITLE, QStringLiteral("Запись: "), QFileInfo(path).fileName()))) {
         exporters::report_save_failure(
             *_prompts, _window, failure->file && failure->file->kind == fileio::ErrorKind::Locked,
             QString::fromStdString(failure->message));

@@ -133,6 +133,8 @@ class AppController : public QObject {
     // holds segments.
     ui::WorkspaceMode _mode_for_opened() const;
     bool _save_to(const QString& path);
+    session::ProjectModel::FileWork _file_work(const QString& title, const QString& doing,
+                                               const QString& file) const;
     // The report's form: "Полный", "Сводка", or "Выбранные участки" when segments are selected
     // in the window's list; nothing when the user cancelled.
     std::optional<report::ReportScope> _ask_report_form();

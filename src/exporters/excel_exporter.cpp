@@ -66,8 +66,10 @@ ExportOutcome ExcelExporter::export_ttr_all(const std::vector<models::Segment>& 
             output_dir);
         if (!path)
             return {false, QString()};
-        auto built = documents::build_ttr_all(segments, results, assets_dir());
-        return _finish(built, *path, documents::save_workbook);
+        return _build_and_finish(
+            QStringLiteral("Сводный ТТР"),
+            [&] { return documents::build_ttr_all(segments, results, assets_dir()); }, *path,
+            documents::save_workbook);
     });
 }
 
@@ -78,8 +80,10 @@ ExportOutcome ExcelExporter::export_specification(const std::vector<models::Segm
         const auto path = _choose_destination(spec_destination(segments), output_dir);
         if (!path)
             return {false, QString()};
-        auto built = documents::build_specification(segments, results, assets_dir());
-        return _finish(built, *path, documents::save_workbook);
+        return _build_and_finish(
+            QStringLiteral("Спецификация"),
+            [&] { return documents::build_specification(segments, results, assets_dir()); }, *path,
+            documents::save_workbook);
     });
 }
 
@@ -91,8 +95,10 @@ ExcelExporter::export_roof_specification(const std::vector<models::RoofSegment>&
         const auto path = _choose_destination(spec_destination(segments), output_dir);
         if (!path)
             return {false, QString()};
-        auto built = documents::build_roof_specification(segments, results, assets_dir());
-        return _finish(built, *path, documents::save_workbook);
+        return _build_and_finish(
+            QStringLiteral("Спецификация"),
+            [&] { return documents::build_roof_specification(segments, results, assets_dir()); },
+            *path, documents::save_workbook);
     });
 }
 

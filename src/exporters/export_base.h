@@ -3,7 +3,9 @@
 #include "documents/export_common.h"
 #include "documents/file_names.h"
 #include "exporters/prompts.h"
+#include "ui/job_runner.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -65,6 +67,13 @@ class ExportBase {
     // Shows the notices, then saves through `save` (a failure or nothing).
     template <class Doc, class Save>
     ExportOutcome _finish(documents::Built<Doc>& built, const QString& path, Save&& save);
+    // As `_finish` for a document made by `build` (returning a `documents::Built`): making and
+    // saving it run off the window's thread, with the progress dialog titled `title` once it
+    // takes long (a workbook of thousands of rows). "Отмена" before the save writes nothing; the
+    // notices and failures are told afterwards, on the window's thread.
+    template <class Build, class Save>
+    ExportOutcome _build_and_finish(const QString& title, Build&& build, const QString& path,
+                                    Save&& save);
 
     // Runs an export so that nothing thrown inside leaves it.
     template <class Body> ExportOutcome _guarded(Body&& body) noexcept;
@@ -90,6 +99,39 @@ ExportOutcome ExportBase::_finish(documents::Built<Doc>& built, const QString& p
         return _fail(*built.failure);
     if (auto failure = save(*built.document, path.toStdString()))
         return _fail(*failure, true);
+    return {true, path};
+}
+
+template <class Build, class Save>
+ExportOutcome ExportBase::_build_and_finish(const QString& title, Build&& build,
+                                            const QString& path, Save&& save) {
+    std::optional<decltype(build())> built;
+    std::optional<documents::Failure> save_failure;
+    bool saved = false;
+    const QString file = QFileInfo(path).fileName();
+    ui::run_job(_parent, title, [&](ui::JobControl& job) {
+        job.report(0, 0, QStringLiteral("Подготовка: ") + file);
+        built.emplace(build());
+        if (job.cancelled() || !built->ok()) {
+            return;
+        }
+        job.report(0, 0, QStringLiteral("Запись: ") + file);
+        save_failure = save(*built->document, path.toStdString());
+        saved = !save_failure;
+    });
+    if (!built || (built->ok() && !saved && !save_failure)) {
+        return {false, QString()}; // stopped before the save: nothing written, nothing to tell
+    }
+    for (const auto& notice : built->notices)
+        _warn(notice);
+    if (built->refusal) {
+        _warn(*built->refusal);
+        return {false, QString()};
+    }
+    if (built->failure)
+        return _fail(*built->failure);
+    if (save_failure)
+        return _fail(*save_failure, true);
     return {true, path};
 }
 

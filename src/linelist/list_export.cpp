@@ -106,7 +106,11 @@ ooxml::Result<std::string> line_list_bytes(const std::vector<models::Segment>& p
 
 ooxml::Status save_line_list_file(const std::string& path,
                                   const std::vector<models::Segment>& pipes) {
-    auto bytes = line_list_bytes(pipes);
+    return save_line_list_bytes(path, line_list_bytes(pipes));
+}
+
+ooxml::Status save_line_list_bytes(const std::string& path,
+                                   const ooxml::Result<std::string>& bytes) {
     if (!bytes)
         return ooxml::make_error(documents::russian_reason(bytes.error()));
     const fileio::Status written =

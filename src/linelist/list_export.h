@@ -29,5 +29,9 @@ std::string line_list_tsv(const std::vector<models::Segment>& pipes);
 // tells a lack of rights or a file held by another program from the rest.
 ooxml::Status save_line_list_file(const std::string& path,
                                   const std::vector<models::Segment>& pipes);
+// The second half of that: `bytes` from `line_list_bytes`, written or its error passed on (a
+// caller that may be stopped makes the list first and writes nothing when stopped).
+ooxml::Status save_line_list_bytes(const std::string& path,
+                                   const ooxml::Result<std::string>& bytes);
 
 } // namespace fervandix::linelist

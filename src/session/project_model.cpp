@@ -399,9 +399,15 @@ void ProjectModel::clear() {
     reset({});
 }
 
-std::optional<QString> ProjectModel::open(const QString& path) {
+std::optional<QString> ProjectModel::open(const QString& path, const FileWork& run) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    project::ProjectReading reading = project::open_project_file(absolute.toStdString());
+    project::ProjectReading reading;
+    const auto read = [&] { reading = project::open_project_file(absolute.toStdString()); };
+    if (!run) {
+        read();
+    } else if (!run(read)) {
+        return QString();
+    }
     if (!reading.errors.empty()) {
         return QString::fromStdString(reading.errors.front());
     }
@@ -422,10 +428,17 @@ void ProjectModel::recover(project::Project content, const QString& path) {
     reset(std::move(content), true);
 }
 
-std::optional<project::SaveFailure> ProjectModel::save(const QString& path) {
+std::optional<project::SaveFailure> ProjectModel::save(const QString& path, const FileWork& run) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    std::optional<project::SaveFailure> failure =
-        project::save_project_file(absolute.toStdString(), _project);
+    std::optional<project::SaveFailure> failure;
+    const auto write = [&] {
+        failure = project::save_project_file(absolute.toStdString(), _project);
+    };
+    if (run) {
+        run(write);
+    } else {
+        write();
+    }
     if (failure) {
         return failure;
     }

@@ -95,14 +95,20 @@ class ProjectModel : public QObject {
     QString display_name() const;
     // An empty project without a file.
     void clear();
+    // Runs the reading or writing of the file; a caller may move it off the window's thread
+    // and wait for it. False when the user stopped it. Called directly when not given.
+    using FileWork = std::function<bool(const std::function<void()>& work)>;
+
     // Replaces the project by the file's content; on a refusal the first error line (naming the
-    // file) is returned and nothing changes.
-    std::optional<QString> open(const QString& path);
+    // file) is returned and nothing changes. Stopped while reading, nothing changes either and
+    // the text returned is empty.
+    std::optional<QString> open(const QString& path, const FileWork& run = {});
     // Takes a project recovered from an autosave: `path` is the file it belonged to (empty
     // before its first save); it counts as unsaved.
     void recover(project::Project content, const QString& path);
-    // Writes the lists to `path` and makes it the project's file. A failure changes nothing.
-    std::optional<project::SaveFailure> save(const QString& path);
+    // Writes the lists to `path` and makes it the project's file. A failure changes nothing. A
+    // file being written is written whole, so `run` cannot stop it.
+    std::optional<project::SaveFailure> save(const QString& path, const FileWork& run = {});
     // True when the project's file was changed by someone else since it was opened or saved
     // here.
     bool changed_on_disk() const;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace fervandix::ui {
 
@@ -64,7 +65,16 @@ class InputBlocker final : public QObject {
     QWidget* _window;
 };
 
+std::function<void(JobControl&)>& job_watcher() {
+    static std::function<void(JobControl&)> watcher;
+    return watcher;
+}
+
 } // namespace
+
+std::function<void(JobControl&)> set_job_watcher(std::function<void(JobControl&)> watcher) {
+    return std::exchange(job_watcher(), std::move(watcher));
+}
 
 void JobControl::report(long long done, long long total, const QString& text) {
     const std::lock_guard lock(_mutex);
@@ -139,6 +149,9 @@ bool run_job(QWidget* parent, const QString& title, const std::function<void(Job
         }
     });
 
+    if (const auto& watcher = job_watcher()) {
+        watcher(control);
+    }
     std::exception_ptr failure;
     std::thread worker([&] {
         try {

@@ -40,6 +40,11 @@ class JobControl {
 // when the user cancelled (the job then stopped at its next look at `cancelled()`).
 bool run_job(QWidget* parent, const QString& title, const std::function<void(JobControl&)>& work);
 
+// Called on the window's thread with each job's control before the job starts, while set: what
+// stands for the user in tests (a control cancelled here is a job stopped before its first step).
+// Returns the one set before.
+std::function<void(JobControl&)> set_job_watcher(std::function<void(JobControl&)> watcher);
+
 // "осталось около 12 с" from the time taken so far and how far the job is; empty while too
 // little is done to tell.
 QString time_left_text(double elapsed_seconds, long long done, long long total);

@@ -3,6 +3,7 @@
 #include "documents/file_names.h"
 #include "exporters/prompts.h"
 #include "linelist/list_export.h"
+#include "ui/job_runner.h"
 #include "ui/line_list_dialog.h"
 #include "ui/wait_cursor.h"
 #include "ui/workspace_texts.h"
@@ -31,9 +32,18 @@ ask_line_list_import(exporters::Prompts& prompts, QWidget* parent,
     if (path.isEmpty())
         return std::nullopt;
     folder = QFileInfo(path).absolutePath();
-    // Reading and checking thousands of rows takes a moment.
+    // Reading thousands of rows takes a moment: off the window's thread, with "Отмена".
+    std::optional<ooxml::Result<LineListSource>> read;
+    const bool finished = run_job(parent, line_list_import_title(), [&](JobControl& job) {
+        job.report(0, 0, QStringLiteral("Чтение: ") + QFileInfo(path).fileName());
+        read.emplace(load_line_list(path));
+    });
+    if (!finished || !read) {
+        return std::nullopt;
+    }
+    auto& loaded = *read;
+    // Checking the rows and filling the preview's table.
     WaitCursor busy;
-    auto loaded = load_line_list(path);
     if (!loaded) {
         busy.release();
         prompts.warning(parent, line_list_import_title(),
@@ -78,7 +88,22 @@ bool export_line_list_file(exporters::Prompts& prompts, QWidget* parent,
     const QString path =
         QString::fromStdString(documents::with_extension(picked.toStdString(), ".xlsx"));
     folder = QFileInfo(path).absolutePath();
-    if (const auto saved = linelist::save_line_list_file(path.toStdString(), pipes); !saved) {
+    std::optional<ooxml::Status> result;
+    // Off the window's thread; "Отмена" while the list is made writes nothing, and a list
+    // being written is written whole.
+    run_job(parent, line_list_export_title(), [&](JobControl& job) {
+        job.report(0, 0, QStringLiteral("Подготовка: ") + QFileInfo(path).fileName());
+        const auto bytes = linelist::line_list_bytes(pipes);
+        if (job.cancelled()) {
+            return;
+        }
+        job.report(0, 0, QStringLiteral("Запись: ") + QFileInfo(path).fileName());
+        result.emplace(linelist::save_line_list_bytes(path.toStdString(), bytes));
+    });
+    if (!result) {
+        return false; // stopped: nothing written
+    }
+    if (const auto& saved = *result; !saved) {
         const auto& error = saved.error();
         exporters::report_save_failure(prompts, parent,
                                        error.file && error.file->kind == fileio::ErrorKind::Locked,

@@ -1,9 +1,13 @@
 #include "cli/export_project.h"
 #include "documents/questionnaire.h"
+#include "exporters/excel_exporter.h"
 #include "fake_prompts.h"
 #include "models/data_models.h"
+#include "models/project_calculation.h"
+#include "project/project_file.h"
 #include "session/project_model.h"
 #include "ui/job_runner.h"
+#include "ui/line_list_commands.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -34,6 +38,9 @@ class TestJobRunner : public QObject {
     void building_stops_when_asked();
     void all_documents_as_the_command_line_writes_them();
     void all_documents_refused_project_writes_nothing();
+    void stopped_export_writes_nothing_data();
+    void stopped_export_writes_nothing();
+    void stopped_opening_changes_nothing();
 };
 
 void TestJobRunner::time_left_data() {
@@ -191,6 +198,120 @@ void TestJobRunner::all_documents_refused_project_writes_nothing() {
     QCOMPARE(prompts->last_box().title, QString("Все документы"));
     QVERIFY(prompts->last_box().text.startsWith("Документы не созданы:\n"));
     QVERIFY(prompts->last_box().text.contains("совпадает с файлом участка"));
+}
+
+// Stands for a user who presses "Отмена" as soon as a job starts.
+class StopEveryJob {
+  public:
+    explicit StopEveryJob(bool stop)
+        : _before(ui::set_job_watcher(stop ? [](ui::JobControl& job) { job.cancel(); }
+                                           : std::function<void(ui::JobControl&)>())) {}
+    ~StopEveryJob() { ui::set_job_watcher(_before); }
+    StopEveryJob(const StopEveryJob&) = delete;
+    StopEveryJob& operator=(const StopEveryJob&) = delete;
+
+  private:
+    std::function<void(ui::JobControl&)> _before;
+};
+
+void TestJobRunner::stopped_export_writes_nothing_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("stop");
+    for (const char* document :
+         {"сводный ТТР", "спецификация", "спецификация кровли", "список линий"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, до конца").arg(document)))
+            << QString::fromUtf8(document) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, остановлен").arg(document)))
+            << QString::fromUtf8(document) << true;
+    }
+}
+
+// The workbooks of all segments and the line list are made and written off the window's thread;
+// stopped, they leave no file behind (and an older file of that name keeps its content) and say
+// nothing.
+void TestJobRunner::stopped_export_writes_nothing() {
+    QFETCH(QString, document);
+    QFETCH(bool, stop);
+    QTemporaryDir out;
+    QWidget window;
+    auto prompts = std::make_shared<FakePrompts>();
+    std::vector<models::Segment> pipes;
+    for (int i = 1; i <= 40; ++i)
+        pipes.push_back(models::default_segment("Линия " + std::to_string(i)));
+    const std::vector<models::RoofSegment> roofs = {models::RoofSegment{
+        .name = "Кровля", .width_mm = 500.0, .length_mm = 10000.0, .temp_lower = -5.0}};
+    const models::ProjectCalculation calculated = models::calculate_project(pipes, roofs, true);
+    exporters::ExcelExporter excel(&window, prompts);
+    excel.set_assets_dir(FERVANDIX_ASSETS);
+    const QString older = out.filePath("older.xlsx");
+    {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("older");
+    }
+
+    const StopEveryJob user(stop);
+    bool written = false;
+    if (document == QStringLiteral("сводный ТТР")) {
+        written = excel.export_ttr_all(pipes, calculated.pipes, out.path()).first;
+    } else if (document == QStringLiteral("спецификация")) {
+        written = excel.export_specification(pipes, calculated.pipes, out.path()).first;
+    } else if (document == QStringLiteral("спецификация кровли")) {
+        written = excel.export_roof_specification(roofs, calculated.roofs, out.path()).first;
+    } else {
+        prompts->paths = {older};
+        QString folder = out.path();
+        written = ui::export_line_list_file(*prompts, &window, pipes, folder);
+    }
+
+    QCOMPARE(written, !stop);
+    const QStringList files = QDir(out.path()).entryList(QDir::Files);
+    if (stop) {
+        QCOMPARE(files, QStringList{"older.xlsx"});
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("older"));
+        QVERIFY2(prompts->titles().isEmpty(), qPrintable(prompts->titles()));
+    } else if (document == QStringLiteral("список линий")) {
+        // Written over the older file it was given.
+        QCOMPARE(files, QStringList{"older.xlsx"});
+        QVERIFY(QFileInfo(older).size() > 1000);
+    } else {
+        QCOMPARE(files.size(), 2);
+    }
+}
+
+// Opening a project reads it off the window's thread; stopped, the open project stays as it was.
+void TestJobRunner::stopped_opening_changes_nothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.fervandix");
+    project::Project other;
+    other.pipes = {models::default_segment("Другая 1"), models::default_segment("Другая 2")};
+    QVERIFY(!project::save_project_file(path.toStdString(), other));
+
+    session::ProjectModel model;
+    model.reset({{models::default_segment("Своя")}, {}});
+    int runs = 0;
+    const auto stopped = [&runs](const std::function<void()>& work) {
+        ++runs;
+        work(); // what was read is dropped
+        return false;
+    };
+    const auto error = model.open(path, stopped);
+    QVERIFY(error.has_value());
+    QVERIFY(error->isEmpty());
+    QCOMPARE(runs, 1);
+    QCOMPARE(model.pipes().size(), std::size_t(1));
+    QCOMPARE(model.pipes().front().name, std::string("Своя"));
+    QVERIFY(model.path().isEmpty());
+
+    const auto finished = [](const std::function<void()>& work) {
+        work();
+        return true;
+    };
+    QVERIFY(!model.open(path, finished));
+    QCOMPARE(model.pipes().size(), std::size_t(2));
+    QCOMPARE(model.path(), QFileInfo(path).absoluteFilePath());
 }
 
 QTEST_MAIN(TestJobRunner)

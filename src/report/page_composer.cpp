@@ -89,17 +89,20 @@ class Measurer {
             return *it;
         }
         const QFontMetricsF& fm = fonts_[id].second;
+        // Laid out once: the lines tell whether it fits, and their glyphs are what is painted.
+        QTextLayout layout(text, font, &device_);
+        layout.setTextOption(wrap_option(Qt::AlignLeft));
+        const double wrapped = layout_lines(layout, width);
         Measure m;
         m.ascent = fm.ascent();
-        m.advance = fm.horizontalAdvance(text);
-        if (m.advance <= width && !text.contains(QLatin1Char('\n'))) {
-            m.single_line = true;
+        m.single_line = layout.lineCount() == 1 && !text.contains(QLatin1Char('\n'));
+        if (m.single_line) {
+            m.advance = layout.lineAt(0).naturalTextWidth();
             m.height = fm.ascent() + fm.descent() + std::max(0.0, fm.leading());
         } else {
-            QTextLayout layout(text, font, &device_);
-            layout.setTextOption(wrap_option(Qt::AlignLeft));
-            m.height = layout_lines(layout, width);
+            m.height = wrapped;
         }
+        m.glyphs = layout.glyphRuns();
         if (cache_.size() >= MAX_KEPT) {
             cache_.clear();
         }
@@ -108,7 +111,7 @@ class Measurer {
     }
 
   private:
-    static constexpr qsizetype MAX_KEPT = 20000;
+    static constexpr qsizetype MAX_KEPT = 4000;
 
     std::size_t font_id(const QFont& font) {
         for (std::size_t i = 0; i < fonts_.size(); ++i) {
@@ -129,6 +132,16 @@ namespace {
 
 void draw_text(QPainter& painter, const PageOp& op) {
     painter.setPen(op.color);
+    const bool right = (op.flags & Qt::AlignRight) != 0;
+    if (!op.glyphs.isEmpty() && (op.single_line || !right)) {
+        // The lines as measured, left-aligned from the top left; one line aligned right is moved.
+        const QPointF origin(
+            op.single_line && right ? op.rect.right() - op.advance : op.rect.left(), op.rect.top());
+        for (const QGlyphRun& run : op.glyphs) {
+            painter.drawGlyphRun(origin, run);
+        }
+        return;
+    }
     if (op.single_line) {
         painter.setFont(op.font);
         const double x =
@@ -345,6 +358,7 @@ PageOp PageOp::text_op(const QRectF& rect, const QString& text, const QFont& fon
     op.single_line = measure.single_line;
     op.advance = measure.advance;
     op.ascent = measure.ascent;
+    op.glyphs = measure.glyphs;
     op.kind = Kind::Text;
     op.rect = rect;
     op.text = text;

@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineF>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -37,12 +39,14 @@ struct PageGeometry {
 };
 
 // What a text needs in a given width; a text that fits one line also keeps its advance and
-// ascent, so that it is set at once without being laid out again.
+// ascent. The glyphs as laid out (left-aligned, from the top left corner) come along, so that the
+// text is painted without being shaped again.
 struct Measure {
     double height = 0.0;
     bool single_line = false;
     double advance = 0.0;
     double ascent = 0.0;
+    QList<QGlyphRun> glyphs;
 };
 
 // One thing painted on a page. A plain record rather than a variant of kinds: the painter needs
@@ -59,6 +63,8 @@ struct PageOp {
     bool single_line = false;
     double advance = 0.0;
     double ascent = 0.0;
+    QList<QGlyphRun> glyphs; // as measured; painted as they are where the alignment allows
+
     QColor color;          // text, fill, line
     double width_pt = 0.0; // line
     const PowerChart* chart = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -14,6 +15,7 @@ namespace fervandix::ui {
 DisclaimerDialog::DisclaimerDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Предупреждение"));
     setModal(true);
+    // The least size; a font wider than the one it was drawn for gets more height when shown.
     setFixedSize(600, 210);
 
     auto* label = new QLabel(
@@ -44,6 +46,10 @@ DisclaimerDialog::DisclaimerDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void DisclaimerDialog::showEvent(QShowEvent* event) {
+    // Styled and with its fonts by now: the wrapped text gets all the lines it needs.
+    if (const int needed = layout()->totalHeightForWidth(width()); needed > height()) {
+        setFixedHeight(needed);
+    }
     QDialog::showEvent(event);
     QScreen* screen = this->screen();
     if (screen == nullptr) {

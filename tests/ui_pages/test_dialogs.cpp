@@ -47,6 +47,8 @@ class TestDialogs : public QObject {
     void disclaimer_outcome_data();
     void disclaimer_outcome();
     void disclaimer_looks();
+    void disclaimer_grows_to_its_text_data();
+    void disclaimer_grows_to_its_text();
     void disclaimer_is_centred_on_its_screen();
     void start_outcome_data();
     void start_outcome();
@@ -99,6 +101,35 @@ void TestDialogs::disclaimer_looks() {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(colour_beside_text(button), QColor("#880412"));
+}
+
+// A font wider or larger than the one the box was drawn for (DejaVu Sans in place of Segoe UI,
+// a larger display scale) gets the box more height, never a cut last line; the width stays.
+void TestDialogs::disclaimer_grows_to_its_text_data() {
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("as drawn") << 15;
+    QTest::newRow("larger") << 24;
+    QTest::newRow("much larger") << 36;
+}
+
+void TestDialogs::disclaimer_grows_to_its_text() {
+    QFETCH(int, pixels);
+    DisclaimerDialog dialog;
+    QLabel* label = dialog.findChild<QLabel*>();
+    QVERIFY(label != nullptr);
+    label->setStyleSheet(
+        QStringLiteral("font-size: %1px; color: #2C3E50; padding: 20px;").arg(pixels));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.width(), 600);
+    QVERIFY(dialog.height() >= 210);
+    QVERIFY2(
+        label->height() >= label->heightForWidth(label->width()),
+        qPrintable(
+            QString("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+    QPushButton* button = only_button(dialog);
+    QVERIFY(label->geometry().bottom() < button->geometry().top());
+    QVERIFY(button->geometry().bottom() < dialog.height());
 }
 
 void TestDialogs::disclaimer_is_centred_on_its_screen() {

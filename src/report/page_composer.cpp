@@ -8,9 +8,12 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 namespace fervandix::report {
 
@@ -79,7 +82,9 @@ double layout_lines(QTextLayout& layout, double width) {
 // asked again.
 class Measurer {
   public:
-    explicit Measurer(QPaintDevice& device) : device_(device) {}
+    // A measurer for counting only keeps no glyphs: nothing it measures is painted.
+    explicit Measurer(QPaintDevice& device, bool keep_glyphs = true)
+        : device_(device), keep_glyphs_(keep_glyphs) {}
 
     Measure measure(const QFont& font, const QString& text, double width) {
         const std::size_t id = font_id(font);
@@ -102,7 +107,9 @@ class Measurer {
         } else {
             m.height = wrapped;
         }
-        m.glyphs = layout.glyphRuns();
+        if (keep_glyphs_) {
+            m.glyphs = layout.glyphRuns();
+        }
         if (cache_.size() >= MAX_KEPT) {
             cache_.clear();
         }
@@ -124,6 +131,7 @@ class Measurer {
     }
 
     QPaintDevice& device_;
+    bool keep_glyphs_;
     std::vector<std::pair<QFont, QFontMetricsF>> fonts_;
     QHash<QString, Measure> cache_;
 };
@@ -469,6 +477,62 @@ int PageComposer::compose(const ReportContent& content, const PartBlocks& part_b
         place.new_page_unless_empty();
     }
     return place.finish();
+}
+
+int PageComposer::count_pages(const ReportContent& content, const PartBlocks& part_blocks,
+                              const std::function<void(int pages)>& counted) const {
+    // Every segment's part starts on a page of its own and ends its last one, so its pages do
+    // not depend on what stands before it: the parts are counted on two threads at once, each
+    // with a measurer of its own (fonts are the thread's own in Qt).
+    std::atomic<int> pages{0};
+    std::atomic<bool> stop{false};
+    const PageSink one_more = [&pages](const ComposedPage&, int) { pages.fetch_add(1); };
+    const auto count_parts = [&](std::size_t first) {
+        Measurer measurer(device_, false);
+        Placement place(*this, g_, measurer, one_more);
+        for (std::size_t i = first; i < content.segments.size() && !stop.load(); i += 2) {
+            place_blocks(place, part_blocks(content.segments[i]));
+            place.new_page_unless_empty();
+            if (first == 0) {
+                counted(pages.load());
+            }
+        }
+    };
+    std::exception_ptr helper_failure;
+    const std::unique_ptr<QThread> helper(QThread::create([&] {
+        try {
+            count_parts(1);
+        } catch (...) {
+            helper_failure = std::current_exception();
+        }
+    }));
+    helper->start();
+    try {
+        {
+            Measurer measurer(device_, false);
+            const PageSink head_page = [&](const ComposedPage& page, int index) {
+                one_more(page, index);
+                counted(pages.load());
+            };
+            Placement head(*this, g_, measurer, head_page);
+            place_blocks(head, content.blocks);
+            head.new_page_unless_empty();
+        }
+        count_parts(0);
+        while (!helper->wait(50)) {
+            counted(pages.load());
+        }
+    } catch (...) {
+        // A stop asked for through `counted`: the other thread leaves at its next part.
+        stop.store(true);
+        helper->wait();
+        throw;
+    }
+    if (helper_failure) {
+        std::rethrow_exception(helper_failure);
+    }
+    // A report has one page even when it is empty.
+    return std::max(1, pages.load());
 }
 
 void PageComposer::paint_page(QPainter& painter, const ComposedPage& page, int index, int total,

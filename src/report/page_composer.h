@@ -102,6 +102,12 @@ class PageComposer {
     int compose(const ReportContent& content, const PartBlocks& part_blocks,
                 const PageSink& finished, std::vector<int>* part_pages = nullptr) const;
 
+    // The number of pages `compose` hands on, found without painting or keeping any page. The
+    // segments' parts are shared out over two threads; `counted` (called on this thread, with
+    // the pages counted so far) may throw to stop the count.
+    int count_pages(const ReportContent& content, const PartBlocks& part_blocks,
+                    const std::function<void(int pages)>& counted) const;
+
     // Paints a composed page, the `index`th (from 0) of `total`, with its header and
     // "Лист N из M" footer.
     void paint_page(QPainter& painter, const ComposedPage& page, int index, int total,

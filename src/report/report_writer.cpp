@@ -99,8 +99,7 @@ ReportOutcome write_report(const project::Project& project,
     };
     int total = 0;
     try {
-        total = composer.compose(content, part_blocks,
-                                 [&](const ComposedPage&, int index) { going_on(index + 1, 0); });
+        total = composer.count_pages(content, part_blocks, [&](int pages) { going_on(pages, 0); });
     } catch (const Stopped&) {
         return stopped();
     }

@@ -96,7 +96,9 @@ void TestCliReport::progress_on_a_terminal() {
     QVERIFY(proc.waitForFinished(120000));
     QCOMPARE(proc.exitCode(), 0);
     const QString shown = QString::fromUtf8(proc.readAllStandardOutput());
-    QVERIFY2(shown.contains(QStringLiteral("\rОтчёт: разметка, лист 1")), qPrintable(shown));
+    // The pages counted so far while counting (two threads count, so it may start above 1).
+    const QRegularExpression counting(QStringLiteral("\rОтчёт: разметка, лист [1-9][0-9]*"));
+    QVERIFY2(counting.match(shown).hasMatch(), qPrintable(shown));
     // Cleared before the written path is printed on a line of its own.
     const QRegularExpression cleared(QStringLiteral("\r +\rr[.]pdf\r?\n$"));
     QVERIFY2(cleared.match(shown).hasMatch(), qPrintable(shown));

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -559,7 +561,7 @@ void TestReport::refused_target_keeps_nothing() {
 }
 
 // A report stopped through its progress, while counting or while painting, writes nothing and
-// leaves an older report in place; the progress names every page, counted then painted.
+// leaves an older report in place; the progress tells the pages counted, then every page painted.
 void TestReport::stopped_report_keeps_the_old_file_data() {
     QTest::addColumn<int>("stop_at_pages"); // 0: while counting; otherwise while painting
     QTest::addColumn<int>("stop_at_page");
@@ -581,7 +583,7 @@ void TestReport::stopped_report_keeps_the_old_file() {
     report::ReportOptions options;
     options.progress = [&](int page, int pages) {
         told.emplace_back(page, pages);
-        return !((stop_at_pages == 0) == (pages == 0) && page == stop_at_page);
+        return !((stop_at_pages == 0) == (pages == 0) && page >= stop_at_page);
     };
     const auto outcome =
         report::write_report(mixed_project(), calculated(mixed_project()), info(), target, options);
@@ -591,9 +593,12 @@ void TestReport::stopped_report_keeps_the_old_file() {
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("старый отчёт"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
-    QCOMPARE(told.back().first, stop_at_page);
+    // Counting tells how many pages are counted so far, which may grow by more than one at once.
+    QVERIFY(stop_at_pages == 0 ? told.back().first >= stop_at_page
+                               : told.back().first == stop_at_page);
 
-    // Run to its end, every page is told twice: counted, then painted as "page of pages".
+    // Run to its end: the count grows as the pages are counted, then every page is told as
+    // "page of pages" as it is painted.
     told.clear();
     options.progress = [&](int page, int pages) {
         told.emplace_back(page, pages);
@@ -602,9 +607,17 @@ void TestReport::stopped_report_keeps_the_old_file() {
     const auto whole =
         report::write_report(mixed_project(), calculated(mixed_project()), info(), target, options);
     QVERIFY(whole.ok());
-    QCOMPARE(int(told.size()), 2 * whole.pages);
-    QCOMPARE(told[std::size_t(whole.pages) - 1], std::make_pair(whole.pages, 0));
-    QCOMPARE(told.back(), std::make_pair(whole.pages, whole.pages));
+    const auto painting =
+        std::find_if(told.begin(), told.end(), [](const auto& t) { return t.second != 0; });
+    QVERIFY(painting != told.begin());
+    for (auto it = told.begin(); it != painting; ++it) {
+        QVERIFY(it->first >= 1 && it->first <= whole.pages);
+        QVERIFY(it == told.begin() || it->first >= std::prev(it)->first);
+    }
+    QCOMPARE(int(told.end() - painting), whole.pages);
+    for (int i = 0; i < whole.pages; ++i) {
+        QCOMPARE(painting[i], std::make_pair(i + 1, whole.pages));
+    }
 }
 
 // The three forms of the mixed project. Every form has the title block, the summary of the whole
